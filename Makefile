@@ -1,0 +1,40 @@
+# Thin wrapper over the CMake presets; see README.md.
+JOBS ?= 2
+RUN_ARGS ?= --headless --frames 600 --fixed-step 16
+
+.PHONY: deps run test test-ci test-asan bench fuzz format clean
+
+deps:
+	@bash scripts/install-deps.sh
+
+run: deps
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS)
+	./build/release/src/heartline --data data $(RUN_ARGS)
+
+test: deps test-ci test-asan
+
+test-ci:
+	cmake --preset ci >/dev/null
+	cmake --build --preset ci -j $(JOBS)
+	ctest --preset ci
+
+test-asan:
+	cmake --preset asan >/dev/null
+	cmake --build --preset asan -j $(JOBS)
+	ctest --preset asan
+
+bench: deps
+	cmake --preset bench >/dev/null
+	cmake --build --preset bench -j $(JOBS)
+	bash scripts/run-bench.sh build/bench
+
+fuzz: deps
+	cmake --preset fuzz >/dev/null
+	cmake --build --preset fuzz -j $(JOBS)
+
+format:
+	clang-format -i $$(git ls-files '*.h' '*.cpp')
+
+clean:
+	rm -rf build

@@ -1,0 +1,13 @@
+# Every outside library comes from the system (Debian packages, see
+# scripts/install-deps.sh); nothing is vendored.
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+pkg_check_modules(LUA51 REQUIRED IMPORTED_TARGET lua5.1)
+find_package(ZLIB REQUIRED)
+
+if(ELK_BUILD_TESTS)
+  find_package(GTest REQUIRED)
+endif()
+if(ELK_BUILD_BENCH)
+  find_package(benchmark REQUIRED)
+endif()

@@ -1,0 +1,37 @@
+#pragma once
+// The application level that owns the drawing: the internal size of the
+// game's drawing area and, once the graphics exist, the display tree and
+// its presentation. It installs the display error handler, which offers
+// "Continue" or "Quit" for every reported error.
+
+#include "app/CxWindowApp.h"
+#include "core/CxError.h"
+
+class CxDisplayApp : public CxWindowApp {
+public:
+  explicit CxDisplayApp(const CxAppDescriptor& descriptor);
+
+  void Create() override;
+  void Initialize() override;
+  void Shutdown() override;
+
+  virtual void Redraw() { DrawFrame(); }
+  /// Draws the dirty parts of the display tree and presents them.
+  virtual void DrawFrame() {}
+
+  enum ErrorBoxChoice { kContinue, kQuit };
+  /// Shows one error to the player with "Continue" and "Quit". Until the
+  /// engine's own message box exists the error is only logged and play
+  /// continues.
+  virtual ErrorBoxChoice ShowErrorBox(const char* caption, const char* text);
+
+  /// "Engine.Window"/"InternalSize"; (−1, −1) when the window size is used.
+  CxSize GetInternalSize() const { return m_internalSize; }
+
+private:
+  int OnDisplayError(int code, const char* text);
+
+  CxSize m_internalSize{-1, -1};
+  CxErrorCallback m_previousErrorCallback;
+  bool m_errorHandlerInstalled = false;
+};

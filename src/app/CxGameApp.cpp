@@ -1,0 +1,246 @@
+#include "app/CxGameApp.h"
+
+#include <string>
+
+#include "app/CxClock.h"
+#include "app/CxGameRoomRegistrar.h"
+#include "app/CxGameWindow.h"
+#include "app/CxSystemPort.h"
+#include "core/CxLog.h"
+
+namespace {
+
+constexpr int kKeyAlt = 0x10000000;
+constexpr int kKeyF4 = 260;
+
+// "/" separators and a trailing "/"; empty stays empty.
+CxString AsFolder(const std::string& path) {
+  if (path.empty()) return CxString();
+  CxString folder(path);
+  folder.Replace('\\', '/');
+  if (folder.At(folder.Length() - 1) != '/') folder += '/';
+  return folder;
+}
+
+}  // namespace
+
+CxGameApp::CxGameApp(const CxAppDescriptor& descriptor) : CxDisplayApp(descriptor) {}
+
+CxGameApp::~CxGameApp() {
+  for (CxGameWindow* room : m_liveRooms) delete room;
+  m_liveRooms.RemoveAll();
+}
+
+bool CxGameApp::IsFirstInstance() {
+  // The lock is taken on first asking rather than at construction, so the
+  // platform is chosen before any system resource is touched.
+  if (!m_instanceChecked) {
+    m_instanceChecked = true;
+    m_firstInstance = ElkSystem().AcquireInstanceLock(GetName());
+  }
+  return m_firstInstance;
+}
+
+void CxGameApp::Create() {
+  CxDisplayApp::Create();
+
+  m_screenSaverWasOn = ElkSystem().IsScreenSaverEnabled();
+  if (m_screenSaverWasOn) ElkSystem().SetScreenSaverEnabled(false);
+
+  const CxString defaultKey = CxString::Format("Software\\Corvantis\\%s", GetName().c_str());
+  const CxString key = GetString("Engine.Game", "RegistryKey", defaultKey);
+  std::string installPath = ElkSystem().ReadSetting(key, "InstallPath");
+  std::string cdPath;
+  if (!installPath.empty()) cdPath = ElkSystem().ReadSetting(key, "CDPath");
+  installPath = GetString("Startup", "InstallPath", installPath.c_str()).str();
+  cdPath = GetString("Startup", "CDPath", cdPath.c_str()).str();
+  // Without any install path the program's own folder is meant; an empty
+  // path plus the trailing "/" would name the file-system root.
+  if (installPath.empty()) installPath = GetLocalPath().str();
+  SetInstallPath(installPath.c_str());
+  SetCDPath(cdPath.c_str());
+}
+
+void CxGameApp::SetInstallPath(const char* path) { m_installPath = AsFolder(path ? path : ""); }
+
+void CxGameApp::SetCDPath(const char* path) { m_cdPath = AsFolder(path ? path : ""); }
+
+void CxGameApp::Initialize() {
+  CxDisplayApp::Initialize();
+  CreateRooms();
+}
+
+void CxGameApp::CreateRooms() {
+  int size = GetInt("Engine.Game", "RoomStackSize", 10);
+  if (size < 1) size = 1;  // a stack without slots could never hold the first room
+  m_roomStack.SetCapacity(size);
+  // Pre-size every slot for a 31-character name, so pushing never allocates.
+  const CxString blank("                               ");
+  while (m_roomStack.Push(blank)) {
+  }
+  while (!m_roomStack.IsEmpty()) m_roomStack.Pop();
+
+  if (!CxGameRoomRegistrar::Head()) {
+    ReportError(13, "No rooms have been registered.  Game will now terminate");
+    RequestQuit();
+    return;
+  }
+  for (CxGameRoomRegistrar* r = CxGameRoomRegistrar::Head(); r; r = r->Next())
+    if (CxGameWindow* room = CreateRoom(*r)) m_liveRooms.AddTail(room);
+}
+
+CxGameWindow* CxGameApp::CreateRoom(const CxGameRoomRegistrar& registration) {
+  CxGameWindow* room = registration.CreateRoom();
+  if (room) room->SetName(registration.GetName());
+  return room;
+}
+
+void CxGameApp::DestroyRoom(CxGameWindow* room) { delete room; }
+
+void CxGameApp::Stop() {
+  LeaveCurrentRoom();
+  m_switching = false;
+  m_currentRoom = nullptr;
+  m_pendingRoom = nullptr;
+  for (CxGameWindow* room : m_liveRooms) DestroyRoom(room);
+  m_liveRooms.RemoveAll();
+  m_roomStack.RemoveAll();
+}
+
+void CxGameApp::Shutdown() {
+  CxDisplayApp::Shutdown();
+  if (m_screenSaverWasOn) ElkSystem().SetScreenSaverEnabled(true);
+  m_installPath.Clear();
+  m_cdPath.Clear();
+}
+
+void CxGameApp::OnQuitRequest() {
+  if (m_currentRoom && !m_currentRoom->CanQuit()) SetQuitting(false);
+}
+
+bool CxGameApp::IdleStep() {
+  if (IsMinimized() || !m_active) ElkClock().Sleep(50);
+  return CxDisplayApp::IdleStep();
+}
+
+void CxGameApp::OnFrame() {
+  if (m_pendingRoom) ProcessRoomChange();
+  if (m_currentRoom && m_currentRoom->GetPauseCount() < 1) m_currentRoom->RoomUpdate();
+  Redraw();
+}
+
+void CxGameApp::OnActivate() {
+  if (m_active) return;
+  m_active = true;
+  ResumeRoom();
+}
+
+void CxGameApp::OnDeActivate() {
+  if (!m_active) return;
+  m_active = false;
+  PauseRoom();
+}
+
+void CxGameApp::OnKeyHit(int key, int repeat) {
+  const bool altQ = key == (kKeyAlt | 'Q') || key == (kKeyAlt | 'q');
+  if (altQ || key == (kKeyAlt | kKeyF4)) RequestQuit();
+}
+
+// ---------------------------------------------------------------------------
+// Rooms
+
+CxGameWindow* CxGameApp::FindRoom(const char* name) {
+  if (!name) return nullptr;
+  for (CxGameWindow* room : m_liveRooms)
+    if (room->GetName().EqualsNoCase(name)) return room;
+  const CxGameRoomRegistrar* registration = CxGameRoomRegistrar::Find(name);
+  if (!registration) return nullptr;
+  CxGameWindow* room = CreateRoom(*registration);
+  if (room) m_liveRooms.AddTail(room);
+  return room;
+}
+
+CxGameWindow* CxGameApp::PushRoom(const char* name) {
+  CxGameWindow* room = FindRoom(name);
+  if (!room) return nullptr;
+  m_roomStack.Push(room->GetName());  // a full stack records nothing, the room still comes
+  m_pendingRoom = room;
+  return room;
+}
+
+CxGameWindow* CxGameApp::GotoRoom(const char* name) {
+  // An unknown name leaves the stack as it was.
+  if (!FindRoom(name)) return nullptr;
+  if (m_roomStack.Count() > 1) m_roomStack.Pop();
+  return PushRoom(name);
+}
+
+CxString CxGameApp::PopRoom() {
+  if (m_roomStack.Count() <= 1) {
+    m_pendingRoom = nullptr;
+    return CxString();
+  }
+  m_roomStack.Pop();
+  CxString top = m_roomStack.Peek();
+  m_pendingRoom = FindRoom(top);
+  return top;
+}
+
+void CxGameApp::PopUntil(const char* name) {
+  if (!name) return;
+  // Ends once one name is left: the bottom name is never popped, so a name
+  // that is not on the stack would otherwise loop for ever.
+  while (!m_roomStack.Peek().EqualsNoCase(name) && m_roomStack.Count() > 1) PopRoom();
+}
+
+CxString CxGameApp::PeekRoom() const { return m_roomStack.Peek(); }
+
+void CxGameApp::PauseRoom() {
+  if (m_currentRoom) m_currentRoom->Pause();
+}
+
+void CxGameApp::ResumeRoom() {
+  if (m_currentRoom && m_currentRoom->GetPauseCount() > 0) m_currentRoom->Resume();
+}
+
+void CxGameApp::ReloadRoom() {
+  if (!m_currentRoom) return;
+  m_currentRoom->OnRoomUnload();
+  m_currentRoom->OnRoomLoad();
+}
+
+void CxGameApp::LeaveCurrentRoom() {
+  m_switching = true;
+  if (CxGameWindow* room = m_currentRoom) {
+    room->OnRoomLeave();
+    room->OnRoomUnload();
+    room->OnRoomExit();
+    m_currentRoom = nullptr;
+  }
+  m_switching = false;
+}
+
+void CxGameApp::ProcessRoomChange() {
+  if (m_switching) return;
+  CxGameWindow* next = m_pendingRoom;
+  m_switching = true;
+  if (next) {
+    m_pendingRoom = nullptr;
+    if (next != m_currentRoom) {
+      LeaveCurrentRoom();
+      FlushPaintMessages();
+      m_switching = true;
+      m_currentRoom = nullptr;
+      // A different room made pending during the leave waits for the next frame.
+      if (!IsQuitting() && (!m_pendingRoom || m_pendingRoom == next)) {
+        m_pendingRoom = nullptr;
+        m_currentRoom = next;
+        next->OnRoomInit();
+        next->OnRoomLoad();
+        next->OnRoomEnter();
+        // The room takes the input focus once the display tree exists.
+      }
+    }
+  }
+  m_switching = false;
+}

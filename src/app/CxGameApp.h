@@ -1,0 +1,83 @@
+#pragma once
+// The application level of a game: install paths, the single-instance lock,
+// the rooms and the room stack. Room changes are deferred to the start of
+// the next frame; see ProcessRoomChange.
+
+#include <memory>
+#include <vector>
+
+#include "app/CxDisplayApp.h"
+#include "app/CxPauseResume.h"
+#include "core/CxLinkedList.h"
+#include "core/CxStack.h"
+#include "core/CxString.h"
+
+class CxGameWindow;
+class CxGameRoomRegistrar;
+
+class CxGameApp : public CxDisplayApp, public CxPauseResume {
+public:
+  explicit CxGameApp(const CxAppDescriptor& descriptor);
+  ~CxGameApp() override;
+
+  bool IsFirstInstance() override;
+  void OnQuitRequest() override;
+  void OnFrame() override;
+  bool IdleStep() override;
+  void Create() override;
+  void Initialize() override;
+  void Stop() override;
+  void Shutdown() override;
+  void OnActivate() override;
+  void OnDeActivate() override;
+  void OnKeyHit(int key, int repeat) override;
+
+  virtual void SetInstallPath(const char* path);
+  const CxString& GetInstallPath() const { return m_installPath; }
+  virtual void SetCDPath(const char* path);
+  const CxString& GetCDPath() const { return m_cdPath; }
+
+  // Rooms.
+  virtual void ProcessRoomChange();
+  virtual CxGameWindow* CreateRoom(const CxGameRoomRegistrar& registration);
+  virtual void DestroyRoom(CxGameWindow* room);
+
+  /// A live room by name (case ignored), created from its registration on
+  /// first use; nullptr when the name is unknown or the factory failed.
+  CxGameWindow* FindRoom(const char* name);
+  CxGameWindow* PushRoom(const char* name);
+  CxGameWindow* GotoRoom(const char* name);
+  CxString PopRoom();
+  void PopUntil(const char* name);
+  CxString PeekRoom() const;
+  void PauseRoom();
+  /// Lowers the pause count; a count already at 0 stays there, so a stray
+  /// resume cannot swallow the next pause.
+  void ResumeRoom();
+  /// OnRoomUnload then OnRoomLoad of the current room.
+  void ReloadRoom();
+  bool IsLeavingRoom() const { return m_pendingRoom != nullptr; }
+  CxGameWindow* GetCurrentRoom() const { return m_currentRoom; }
+  CxGameWindow* GetPendingRoom() const { return m_pendingRoom; }
+  const CxStack<CxString>& GetRoomStack() const { return m_roomStack; }
+  const CxLinkedList<CxGameWindow*>& GetLiveRooms() const { return m_liveRooms; }
+  bool IsActive() const { return m_active; }
+
+protected:
+  /// Leaves the current room (leave, unload, exit); the room object stays alive.
+  void LeaveCurrentRoom();
+  void CreateRooms();
+
+private:
+  CxString m_installPath;
+  CxString m_cdPath;
+  CxLinkedList<CxGameWindow*> m_liveRooms;  // owned
+  CxStack<CxString> m_roomStack;
+  CxGameWindow* m_currentRoom = nullptr;
+  CxGameWindow* m_pendingRoom = nullptr;
+  bool m_switching = false;
+  bool m_active = false;
+  bool m_firstInstance = true;
+  bool m_instanceChecked = false;
+  bool m_screenSaverWasOn = false;
+};

@@ -1,0 +1,208 @@
+#include "app/CxWindowApp.h"
+
+#include "app/CxClock.h"
+
+namespace {
+CxWindowPort* g_windowPort = nullptr;
+}
+
+void CxWindowApp::SetWindowPort(CxWindowPort* port) { g_windowPort = port; }
+CxWindowPort* CxWindowApp::GetWindowPort() { return g_windowPort; }
+
+CxWindowApp::CxWindowApp(const CxAppDescriptor& descriptor) : CxApp(descriptor) {
+  m_creationRect = CxRect::FromSize(descriptor.x, descriptor.y, descriptor.width, descriptor.height);
+  m_depth = descriptor.depth;
+  m_windowFlags = descriptor.windowFlags;
+}
+
+int CxWindowApp::ReadDesktopMetrics() {
+  if (!g_windowPort || !g_windowPort->ReadDesktopMetrics(&m_desktopWidth, &m_desktopHeight, &m_desktopDepth))
+    return ReportError(13, "Call to ::GetDC(NULL) failed");
+  return 0;
+}
+
+void CxWindowApp::Create() {
+  ReadDesktopMetrics();
+  CxApp::Create();
+
+  bool customCursor = (m_windowFlags & kFlagCustomCursor) != 0;
+  GetBool("Engine", "UseCustomCursor", &customCursor, customCursor);
+  m_windowFlags = customCursor ? (m_windowFlags | kFlagCustomCursor) : (m_windowFlags & ~kFlagCustomCursor);
+
+  CxRect rect;
+  GetRect("Engine.Window", "Rect", &rect, m_creationRect);
+  CxPoint position;
+  GetPoint("Engine.Window", "Position", &position, CxPoint{rect.left, rect.top});
+  CxPoint size;
+  GetPoint("Engine.Window", "Size", &size, CxPoint{rect.Width(), rect.Height()});
+  rect = CxRect::FromSize(position.x, position.y, size.x, size.y);
+
+  int depth = m_depth;
+  GetInt("Engine.Window", "Depth", &depth, m_descriptor.depth);
+  m_depth = depth < 1 ? m_desktopDepth : depth;
+
+  if (CreateAppWindow(rect) && !(m_windowFlags & kFlagHidden)) ShowAppWindow();
+}
+
+void CxWindowApp::Destroy() {
+  if (m_state & kStateCaptured) {
+    if (g_windowPort) g_windowPort->SetCapture(false);
+    m_state &= ~kStateCaptured;
+  }
+  DestroyAppWindow();
+  CxApp::Destroy();
+}
+
+bool CxWindowApp::CreateAppWindow(const CxRect& rect) {
+  if (!g_windowPort) {
+    ReportError(13, "No window backend is installed");
+    return false;
+  }
+  CxWindowDesc desc;
+  desc.title = GetName().str();
+  desc.clientRect = rect;
+  desc.depth = m_depth;
+  desc.flags = m_windowFlags;
+  if (!g_windowPort->Create(desc)) {
+    ReportError(13, "Could not create the application window");
+    return false;
+  }
+  m_hasWindow = true;
+  RefreshRects();
+  return true;
+}
+
+void CxWindowApp::DestroyAppWindow() {
+  if (!m_hasWindow) return;
+  g_windowPort->Destroy();
+  m_hasWindow = false;
+  m_state &= ~(kStateActive | kStateMinimized);
+}
+
+void CxWindowApp::RefreshRects() {
+  if (!m_hasWindow) return;
+  m_clientRect = g_windowPort->GetClientRect();
+  m_windowRect = g_windowPort->GetWindowRect();
+}
+
+bool CxWindowApp::IdleStep() {
+  ElkClock().OnFrame();
+  if (m_hasWindow) {
+    CxMessage message;
+    if (g_windowPort->PollOne(&message)) {
+      if (message.kind == CxMessage::Quit) return true;
+      WindowProc(message);
+    }
+  }
+  if (!IsMinimized()) {
+    RunIdleFunctions();
+    OnFrame();
+  }
+  return false;
+}
+
+int CxWindowApp::WindowProc(const CxMessage& message) {
+  switch (message.kind) {
+    case CxMessage::Close:
+      RequestQuit();
+      break;
+    case CxMessage::ActivateApp:
+      OnActivateApp(message.a != 0);
+      break;
+    case CxMessage::Activate:
+      m_state = message.b ? (m_state | kStateMinimized) : (m_state & ~kStateMinimized);
+      if (message.a != 0) OnActivate();
+      else OnDeActivate();
+      break;
+    case CxMessage::Size:
+      if (message.a == 1 || message.a == 3) {
+        m_state |= kStateMinimized;
+      } else {
+        m_state &= ~kStateMinimized;
+        RefreshRects();
+        if (message.x > 0 && message.y > 0) OnSize(CxSize{message.x, message.y});
+      }
+      break;
+    case CxMessage::Move:
+      RefreshRects();
+      OnMove(CxPoint{message.x, message.y});
+      break;
+    case CxMessage::Paint:
+      OnPaint(CxRect{message.x, message.y, message.a, message.b});
+      break;
+    case CxMessage::KeyDown:
+      OnKeyHit(message.a, message.b);
+      break;
+    case CxMessage::KeyUp:
+      OnKeyUp(message.a, message.b);
+      break;
+    case CxMessage::Char:
+      OnChar(message.a);
+      break;
+    case CxMessage::MouseMove:
+    case CxMessage::LDown:
+    case CxMessage::LUp:
+    case CxMessage::LDbl:
+    case CxMessage::MDown:
+    case CxMessage::MUp:
+    case CxMessage::MDbl:
+    case CxMessage::RDown:
+    case CxMessage::RUp:
+    case CxMessage::RDbl:
+    case CxMessage::Wheel:
+      if (IsMouseAllowed()) OnMouseMessage(message);
+      break;
+    case CxMessage::DropFiles:
+      OnDropFiles(message.files);
+      break;
+    case CxMessage::Timer:
+    case CxMessage::Quit:
+      break;
+  }
+  return 0;
+}
+
+void CxWindowApp::OnActivateApp(bool active) {
+  m_state = active ? (m_state | kStateActive) : (m_state & ~kStateActive);
+}
+
+void CxWindowApp::ShowAppWindow() {
+  if (m_error == 0 && m_hasWindow) g_windowPort->Show(CxWindowPort::kShow);
+}
+void CxWindowApp::HideAppWindow() {
+  if (m_error == 0 && m_hasWindow) g_windowPort->Show(CxWindowPort::kHide);
+}
+void CxWindowApp::MinimizeAppWindow() {
+  if (m_error == 0 && m_hasWindow) g_windowPort->Show(CxWindowPort::kMinimize);
+}
+void CxWindowApp::MaximizeAppWindow() {
+  if (m_error == 0 && m_hasWindow) g_windowPort->Show(CxWindowPort::kMaximize);
+}
+void CxWindowApp::RestoreAppWindow() {
+  if (m_error == 0 && m_hasWindow) g_windowPort->Show(CxWindowPort::kRestore);
+}
+
+void CxWindowApp::CenterAppWindow() {
+  MoveAppWindow((m_desktopWidth - GetAppWidth()) / 2, (m_desktopHeight - GetAppHeight()) / 2);
+}
+
+void CxWindowApp::MoveAppWindow(int x, int y) {
+  if (!m_hasWindow) return;
+  g_windowPort->SetClientRect(CxRect::FromSize(x, y, GetAppWidth(), GetAppHeight()));
+  RefreshRects();
+}
+
+void CxWindowApp::SetAppWindowRect(const CxRect& rect, int depth) {
+  if (!m_hasWindow) return;
+  m_depth = depth;
+  g_windowPort->SetClientRect(rect);
+  RefreshRects();
+}
+
+void CxWindowApp::FlushPaintMessages() {
+  if (m_hasWindow) g_windowPort->FlushMessages();
+}
+
+void CxWindowApp::SetMouseAllowed(bool allowed) {
+  m_state = allowed ? (m_state | kStateMouseAllowed) : (m_state & ~kStateMouseAllowed);
+}

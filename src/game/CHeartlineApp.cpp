@@ -1,0 +1,35 @@
+#include "game/CHeartlineApp.h"
+
+namespace {
+
+CxAppDescriptor MakeDescriptor(const char* optionsFile) {
+  CxAppDescriptor d;
+  d.name = "Heartline";
+  d.optionsFile = (optionsFile && optionsFile[0]) ? optionsFile : "Heartline.ini";
+  d.buildStamp = "Mar 17 2008 10:39:11";
+  d.majorVersion = 1;
+  d.minorVersion = 0;
+  d.buildNumber = 127;
+  d.x = 0;
+  d.y = 0;
+  d.width = 800;
+  d.height = 600;
+  d.depth = 32;
+  d.windowFlags = 3;
+  return d;
+}
+
+}  // namespace
+
+const CxAppDescriptor& CHeartlineApp::Descriptor() {
+  static const CxAppDescriptor descriptor = MakeDescriptor(nullptr);
+  return descriptor;
+}
+
+CHeartlineApp::CHeartlineApp(const char* optionsFile) : CxGameApp(MakeDescriptor(optionsFile)) {}
+
+void CHeartlineApp::OnFrame() {
+  CxGameApp::OnFrame();
+  ++m_frames;
+  if (m_frameLimit > 0 && m_frames >= m_frameLimit) RequestQuit();
+}

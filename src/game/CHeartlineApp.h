@@ -1,0 +1,23 @@
+#pragma once
+// The game's application object: its descriptor (name, options file,
+// version, window) and the run options given on the command line.
+
+#include "app/CxGameApp.h"
+
+class CHeartlineApp : public CxGameApp {
+public:
+  static const CxAppDescriptor& Descriptor();
+
+  /// optionsFile replaces the descriptor's options file when not empty.
+  explicit CHeartlineApp(const char* optionsFile = nullptr);
+
+  void OnFrame() override;
+
+  /// Asks to quit once this many frames have run (0: never).
+  void SetFrameLimit(long frames) { m_frameLimit = frames; }
+  long GetFrameCount() const { return m_frames; }
+
+private:
+  long m_frameLimit = 0;
+  long m_frames = 0;
+};

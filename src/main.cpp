@@ -1,0 +1,74 @@
+// The program's entry: choose the platform from the command line, build the
+// application object, and run it. The exit code is the application's error
+// code (0 on success; 0 also for a second instance, which ends at once).
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/CxClock.h"
+#include "app/CxSystemPort.h"
+#include "game/CHeartlineApp.h"
+#include "game/CommandLine.h"
+#include "platform/null/NullClock.h"
+#include "platform/null/NullWindow.h"
+#include "platform/posix/PosixClock.h"
+#include "platform/posix/PosixSystem.h"
+
+namespace {
+
+std::string Absolute(const std::string& path) {
+  std::error_code ec;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+  return ec ? path : absolute.lexically_normal().generic_string();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> words(argv, argv + argc);
+  CommandLine options;
+  std::string error;
+  if (!ParseCommandLine(words, &options, &error)) {
+    std::fprintf(stderr, "heartline: %s\n%s", error.c_str(), CommandLineUsage());
+    return 2;
+  }
+  if (options.help) {
+    std::fputs(CommandLineUsage(), stdout);
+    return 0;
+  }
+
+  PosixSystem system("Heartline");
+  ElkSetSystem(&system);
+  PosixClock realClock;
+  NullClock steppedClock(0x00100000u, static_cast<uint32_t>(options.fixedStepMs));
+  ElkSetClock(options.fixedStepMs > 0 ? static_cast<CxClock*>(&steppedClock) : &realClock);
+
+  // Until the SDL window backend exists every run is headless.
+  NullWindow window;
+  CxWindowApp::SetWindowPort(&window);
+
+  const std::string optionsFile = options.optionsFile.empty() ? std::string() : Absolute(options.optionsFile);
+  CHeartlineApp app(optionsFile.c_str());
+  if (options.version) {
+    std::printf("%s\n%s\n", app.GetVersionText().c_str(), app.GetBuildDate().c_str());
+    return 0;
+  }
+  for (const auto& [name, value] : options.settings) {
+    std::string section, key;
+    SplitSettingName(name, &section, &key);
+    app.SetString(section.c_str(), key.c_str(), value.c_str());
+  }
+  if (!options.dataDir.empty()) app.SetString("Startup", "InstallPath", Absolute(options.dataDir).c_str());
+  // Command-line values hold for this run only; they are never written back.
+  app.MarkClean();
+  app.SetFrameLimit(options.frames);
+
+  const int code = app.Main(words);
+  CxWindowApp::SetWindowPort(nullptr);
+  ElkSetClock(nullptr);
+  ElkSetSystem(nullptr);
+  return code;
+}

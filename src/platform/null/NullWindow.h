@@ -1,0 +1,44 @@
+#pragma once
+// A window that exists only as a queue of scripted messages. Creating it
+// queues the activation pair a newly shown foreground window receives.
+
+#include <deque>
+
+#include "app/CxWindowPort.h"
+
+class NullWindow final : public CxWindowPort {
+public:
+  NullWindow(int desktopWidth = 1024, int desktopHeight = 768, int desktopDepth = 32);
+
+  bool ReadDesktopMetrics(int* width, int* height, int* bitsPerPixel) override;
+  bool Create(const CxWindowDesc& desc) override;
+  void Destroy() override;
+  bool PollOne(CxMessage* message) override;
+  void FlushMessages() override;
+  void Show(ShowCommand command) override;
+  void SetClientRect(const CxRect& rect) override { m_client = rect; }
+  CxRect GetClientRect() override { return CxRect::FromSize(0, 0, m_client.Width(), m_client.Height()); }
+  CxRect GetWindowRect() override { return m_client; }
+  void SetCapture(bool captured) override { m_captured = captured; }
+  void PostQuit() override { Push(CxMessage::Quit); }
+
+  /// Queues a message as if the user or the system had sent it.
+  void Push(const CxMessage& message) { m_queue.push_back(message); }
+  void Push(CxMessage::Kind kind, int a = 0, int b = 0, int x = 0, int y = 0);
+  int Pending() const { return static_cast<int>(m_queue.size()); }
+  bool IsCreated() const { return m_created; }
+  bool IsVisible() const { return m_visible; }
+  int CreateCount() const { return m_createCount; }
+  /// Refuse the next Create (window creation failure).
+  void FailNextCreate() { m_failNextCreate = true; }
+
+private:
+  std::deque<CxMessage> m_queue;
+  CxRect m_client;
+  int m_desktopWidth, m_desktopHeight, m_desktopDepth;
+  int m_createCount = 0;
+  bool m_created = false;
+  bool m_visible = false;
+  bool m_captured = false;
+  bool m_failNextCreate = false;
+};

@@ -1,0 +1,307 @@
+#include "app/CxApp.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/CxGameApp.h"
+#include "app/CxGameRoomRegistrar.h"
+#include "app/CxGameWindow.h"
+#include "core/CxRandom.h"
+#include "support/AppHarness.h"
+
+namespace {
+
+std::vector<std::string>* g_trace = nullptr;
+
+void Trace(const std::string& step) {
+  if (g_trace) g_trace->push_back(step);
+}
+
+// A room that records its steps and can refuse to quit or fail.
+class TraceRoom : public CxGameWindow {
+public:
+  int OnRoomInit() override { return Trace("init"), 0; }
+  int OnRoomLoad() override { return Trace("load"), 0; }
+  int OnRoomEnter() override { return Trace("enter"), 0; }
+  int OnRoomLeave() override { return Trace("leave"), 0; }
+  int OnRoomUnload() override { return Trace("unload"), 0; }
+  int OnRoomExit() override { return Trace("exit"), 0; }
+  void RoomUpdate() override {
+    ++updates;
+    if (failOnUpdate) ReportError(13, "room failed");
+  }
+  bool CanQuit() override { return !refuseQuit; }
+  void OnPause() override { Trace("pause"); }
+  void OnResume() override { Trace("resume"); }
+
+  static inline bool refuseQuit = false;
+  static inline bool failOnUpdate = false;
+  int updates = 0;
+};
+
+// An application that records the run sequence and enters a room at start.
+class TraceApp : public CxGameApp {
+public:
+  explicit TraceApp(const CxAppDescriptor& d) : CxGameApp(d) {}
+  void Create() override {
+    Trace("Create");
+    CxGameApp::Create();
+  }
+  void Initialize() override {
+    Trace("Initialize");
+    CxGameApp::Initialize();
+  }
+  void Start() override {
+    Trace("Start");
+    GotoRoom("Trace");
+  }
+  void MainLoop() override {
+    Trace("MainLoop");
+    CxGameApp::MainLoop();
+  }
+  void Stop() override {
+    Trace("Stop");
+    CxGameApp::Stop();
+  }
+  void Shutdown() override {
+    Trace("Shutdown");
+    CxGameApp::Shutdown();
+  }
+  void Destroy() override {
+    Trace("Destroy");
+    CxGameApp::Destroy();
+  }
+  void OnFrame() override {
+    CxGameApp::OnFrame();
+    ++frames;
+    if (onFrame) onFrame(*this);
+  }
+  ErrorBoxChoice ShowErrorBox(const char* caption, const char* text) override {
+    boxes.push_back(std::string(caption) + ": " + text);
+    return errorChoice;
+  }
+  std::vector<std::string> boxes;
+
+  int frames = 0;
+  std::function<void(TraceApp&)> onFrame;
+  ErrorBoxChoice errorChoice = kContinue;
+};
+
+TraceRoom* CurrentTraceRoom(CxGameApp& app) { return static_cast<TraceRoom*>(app.GetCurrentRoom()); }
+
+class CxAppTest : public testing::Test {
+protected:
+  void SetUp() override {
+    registration.emplace("Trace", []() -> CxGameWindow* { return new TraceRoom; });
+    g_trace = &trace;
+    TraceRoom::refuseQuit = false;
+    TraceRoom::failOnUpdate = false;
+  }
+  void TearDown() override { g_trace = nullptr; }
+
+  AppHarness harness;
+  std::optional<CxGameRoomRegistrar> registration;
+  std::vector<std::string> trace;
+  LogCapture log;
+};
+
+}  // namespace
+
+TEST_F(CxAppTest, RunsTheSequenceInOrderAndAgainOnRestart) {
+  TraceApp app(harness.Descriptor());
+  int runs = 0;
+  app.onFrame = [&](TraceApp& a) {
+    if (a.frames % 3 == 0) (runs++ == 0) ? a.RequestRestart() : a.RequestQuit();
+  };
+  EXPECT_EQ(app.Main({"prog"}), 0);
+  EXPECT_EQ(trace.size(), 26u);
+  EXPECT_EQ(trace.front(), "Create");
+  EXPECT_EQ(std::count(trace.begin(), trace.end(), "Create"), 2);
+  EXPECT_EQ(std::count(trace.begin(), trace.end(), "Destroy"), 2);
+  // Room steps run inside the loop's first frame, after MainLoop began.
+  const std::vector<std::string> firstRun(trace.begin(), trace.begin() + 13);
+  EXPECT_EQ(firstRun, (std::vector<std::string>{"Create", "Initialize", "Start", "MainLoop", "init", "load", "enter",
+                                                "Stop", "leave", "unload", "exit", "Shutdown", "Destroy"}));
+  EXPECT_EQ(harness.window.CreateCount(), 2);
+}
+
+TEST_F(CxAppTest, DisplayAppErrorEndsTheRunButShutsDown) {
+  harness.WriteOptions("[Engine]\nMaxErrorCount=10\n");
+  TraceApp app(harness.Descriptor());
+  app.errorChoice = CxDisplayApp::kQuit;
+  TraceRoom::failOnUpdate = true;
+  EXPECT_EQ(app.Main({"prog"}), 0);
+  // Stop is skipped; Shutdown and Destroy still run.
+  EXPECT_EQ(std::count(trace.begin(), trace.end(), "Stop"), 0);
+  EXPECT_EQ(trace[trace.size() - 2], "Shutdown");
+  EXPECT_EQ(trace.back(), "Destroy");
+  EXPECT_TRUE(log.Contains("DisplayAppError"));
+  EXPECT_EQ(ElkGetErrorCount(), 1);
+  // The error callback is back to the one in place before the run.
+  EXPECT_TRUE(static_cast<bool>(ElkGetErrorCallback()));
+}
+
+TEST_F(CxAppTest, ErrorsAnsweredWithContinueStillEndTheLoopAtMaxErrorCount) {
+  harness.WriteOptions("[Engine]\nMaxErrorCount=3\n");
+  TraceApp app(harness.Descriptor());
+  TraceRoom::failOnUpdate = true;
+  EXPECT_EQ(app.Main({"prog"}), 0);
+  EXPECT_EQ(ElkGetErrorCount(), 3);
+  EXPECT_EQ(app.frames, 3);
+  EXPECT_EQ(std::count(trace.begin(), trace.end(), "Stop"), 1);
+}
+
+TEST_F(CxAppTest, MaxErrorCountZeroReturnsRightAfterStart) {
+  harness.WriteOptions("[Engine]\nMaxErrorCount=0\n");
+  TraceApp app(harness.Descriptor());
+  EXPECT_EQ(app.Main({"prog"}), 0);
+  EXPECT_EQ(app.frames, 0);
+  EXPECT_EQ(trace, (std::vector<std::string>{"Create", "Initialize", "Start", "MainLoop", "Stop", "Shutdown",
+                                              "Destroy"}));
+}
+
+TEST_F(CxAppTest, ARoomThatRefusesToQuitKeepsTheApplicationRunning) {
+  TraceApp app(harness.Descriptor());
+  TraceRoom::refuseQuit = true;
+  app.onFrame = [&](TraceApp& a) {
+    if (a.frames == 2) {
+      harness.window.Push(CxMessage::Close);
+      a.RequestRestart();  // refused too, but restart stays set
+    }
+    if (a.frames == 10) {
+      EXPECT_FALSE(a.IsQuitting());
+      EXPECT_TRUE(a.IsRestartPending());
+      TraceRoom::refuseQuit = false;
+      a.RequestQuit();
+    }
+    if (a.frames > 10 && a.IsRestartPending() == false) a.RequestQuit();
+  };
+  EXPECT_EQ(app.Main({"prog"}), 0);
+  // The successful quit restarted once (restart was still set).
+  EXPECT_EQ(std::count(trace.begin(), trace.end(), "Create"), 2);
+}
+
+TEST_F(CxAppTest, SecondInstanceEndsAtOnceWithZero) {
+  harness.system.SetLockHeldElsewhere(true);
+  TraceApp app(harness.Descriptor());
+  EXPECT_EQ(app.Main({"prog"}), 0);
+  EXPECT_TRUE(trace.empty());
+  EXPECT_EQ(harness.window.CreateCount(), 0);
+}
+
+TEST_F(CxAppTest, NoRegisteredRoomIsError13AndQuits) {
+  registration.reset();
+  ASSERT_EQ(CxGameRoomRegistrar::Head(), nullptr);
+  TraceApp app(harness.Descriptor());
+  EXPECT_EQ(app.Main({"prog"}), 13);
+  EXPECT_EQ(ElkGetLastErrorCode(), 13);
+  EXPECT_EQ(app.boxes, (std::vector<std::string>{"Unknown Error: No rooms have been registered.  Game will now terminate"}));
+  EXPECT_EQ(app.frames, 0);
+}
+
+namespace {
+std::vector<std::string> g_calls;
+CxApp* g_idleApp = nullptr;
+void IdleC() { g_calls.push_back("C"); }
+void IdleB() { g_calls.push_back("B"); }
+void IdleA() {
+  g_calls.push_back("A");
+  // Removes itself and the next entry, and adds a new one at the end.
+  g_idleApp->RemoveIdleFunction(&IdleA);
+  g_idleApp->RemoveIdleFunction(&IdleB);
+  g_idleApp->AddIdleFunction(&IdleB);
+}
+}  // namespace
+
+TEST_F(CxAppTest, IdleFunctionsMayChangeTheListWhileItIsWalked) {
+  TraceApp app(harness.Descriptor());
+  g_idleApp = &app;
+  g_calls.clear();
+  app.onFrame = [&](TraceApp& a) {
+    if (a.frames == 1) {
+      a.AddIdleFunction(&IdleA);
+      a.AddIdleFunction(&IdleB);
+      a.AddIdleFunction(&IdleC);
+      a.AddIdleFunction(&IdleC);  // at most once
+    }
+    if (a.frames == 3) a.RequestQuit();
+  };
+  app.Main({"prog"});
+  // Frame 2: A (removes A and B, re-adds B at the end), C, B. Frame 3: C, B.
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"A", "C", "B", "C", "B"}));
+  EXPECT_EQ(app.IdleFunctionCount(), 0);  // Destroy empties the list
+}
+
+TEST_F(CxAppTest, MinimizingStopsFramesButNotMessages) {
+  TraceApp app(harness.Descriptor());
+  int minimizedAt = -1;
+  app.onFrame = [&](TraceApp& a) {
+    if (a.frames == 2) {
+      harness.window.Push(CxMessage::Size, 1);  // minimized
+      harness.window.Push(CxMessage::Move, 0, 0, 5, 5);
+      harness.window.Push(CxMessage::Size, 0, 0, 800, 600);  // restored
+      minimizedAt = a.frames;
+    }
+    if (a.frames == 3) {
+      EXPECT_EQ(harness.window.Pending(), 0) << "messages are processed while minimized";
+      a.RequestQuit();
+    }
+  };
+  const uint32_t before = harness.clock.Ticks();
+  app.Main({"prog"});
+  EXPECT_EQ(app.frames, 3);
+  // Two iterations ran minimized (the size and the move) with the 50 ms sleep each.
+  EXPECT_GE(harness.clock.Ticks() - before, 2u * 50u);
+}
+
+TEST_F(CxAppTest, DeactivationPausesTheRoomAndActivationResumesIt) {
+  TraceApp app(harness.Descriptor());
+  int updatesWhilePaused = -1;
+  app.onFrame = [&](TraceApp& a) {
+    TraceRoom* room = CurrentTraceRoom(a);
+    if (a.frames == 2) harness.window.Push(CxMessage::Activate, 0, 0);
+    if (a.frames == 4) {
+      EXPECT_FALSE(a.IsActive());
+      EXPECT_EQ(room->GetPauseCount(), 1);
+      updatesWhilePaused = room->updates;
+    }
+    if (a.frames == 6) {
+      EXPECT_EQ(room->updates, updatesWhilePaused) << "a paused room gets no update";
+      harness.window.Push(CxMessage::Activate, 1, 0);
+    }
+    if (a.frames == 8) {
+      EXPECT_EQ(room->GetPauseCount(), 0);
+      EXPECT_GT(room->updates, updatesWhilePaused);
+      a.RequestQuit();
+    }
+  };
+  app.Main({"prog"});
+  EXPECT_NE(std::find(trace.begin(), trace.end(), "pause"), trace.end());
+  EXPECT_NE(std::find(trace.begin(), trace.end(), "resume"), trace.end());
+}
+
+TEST_F(CxAppTest, AltQAndAltF4RequestQuit) {
+  for (int key : {0x10000000 | 'Q', 0x10000000 | 'q', 0x10000000 | 260}) {
+    TraceApp app(harness.Descriptor());
+    app.onFrame = [&](TraceApp& a) {
+      if (a.frames == 1) harness.window.Push(CxMessage::KeyDown, key, 1);
+      if (a.frames > 50) a.RequestQuit();
+    };
+    app.Main({"prog"});
+    EXPECT_LT(app.frames, 5) << std::hex << key;
+  }
+}
+
+TEST_F(CxAppTest, ConstructionReadsTheSeedAndIdentity) {
+  harness.WriteOptions("[Engine]\nRandomNumberSeed=1\n");
+  TraceApp app(harness.Descriptor("Named"));
+  EXPECT_EQ(CxRandom::Next(), 41);
+  EXPECT_STREQ(app.GetVersionText().c_str(), "Named v1.02 build 34");
+  EXPECT_STREQ(app.GetBuildDate().c_str(), "Jan  1 2026 00:00:00");
+  EXPECT_EQ(CxApp::Get(), &app);
+}

@@ -1,0 +1,30 @@
+#include "support/AppHarness.h"
+
+#include "core/CxError.h"
+
+AppHarness::AppHarness(uint32_t frameStep) : clock(0x00100000u, frameStep), system(dir.Path()) {
+  ElkSetClock(&clock);
+  ElkSetSystem(&system);
+  CxWindowApp::SetWindowPort(&window);
+  ElkResetErrorCount();
+  m_optionsPath = dir.File("options.ini");
+}
+
+AppHarness::~AppHarness() {
+  CxWindowApp::SetWindowPort(nullptr);
+  ElkSetSystem(nullptr);
+  ElkSetClock(nullptr);
+}
+
+std::string AppHarness::WriteOptions(const std::string& text) { return dir.Write("options.ini", text); }
+
+CxAppDescriptor AppHarness::Descriptor(const char* name) {
+  CxAppDescriptor d;
+  d.name = name;
+  d.optionsFile = m_optionsPath.c_str();
+  d.buildStamp = "Jan  1 2026 00:00:00";
+  d.majorVersion = 1;
+  d.minorVersion = 2;
+  d.buildNumber = 34;
+  return d;
+}
