@@ -7,7 +7,7 @@ cmake_minimum_required(VERSION 3.25)
 
 set(APP_LOW_HEADERS
   CxClock.h CxSystemPort.h CxWindowPort.h CxPauseResume.h
-  CxTimer.h CxTimerManager.h CxMainLoopHook.h CxCleaner.h CxThread.h CxKeyCodes.h)
+  CxTimer.h CxTimerManager.h CxMainLoopHook.h CxCleaner.h CxThread.h CxKeyCodes.h CxIdleFunctions.h)
 
 function(rank_of folder header out)
   if(folder STREQUAL "core")

@@ -90,7 +90,7 @@ void CxApp::Create() {
   // The script engine joins here once scripting exists.
 }
 
-void CxApp::Destroy() { m_idleFunctions.RemoveAll(); }
+void CxApp::Destroy() { ElkRemoveAllIdleFunctions(); }
 
 void CxApp::MainLoop() {
   const int maxErrors = GetInt("Engine", "MaxErrorCount", 3);
@@ -118,20 +118,4 @@ void CxApp::RequestRestart() {
   RequestQuit();
   // Stays set even when the room refused: the next successful quit restarts.
   m_restart = true;
-}
-
-void CxApp::AddIdleFunction(CxIdleFunction function) {
-  if (function && !HasIdleFunction(function)) m_idleFunctions.Add(function);
-}
-
-void CxApp::RemoveIdleFunction(CxIdleFunction function) { m_idleFunctions.Remove(function); }
-
-bool CxApp::HasIdleFunction(CxIdleFunction function) const { return m_idleFunctions.IndexOf(function) >= 0; }
-
-void CxApp::RunIdleFunctions() {
-  CxDynamicArrayIterator<CxIdleFunction> walk(m_idleFunctions);
-  for (walk.First(); walk.Valid(); walk.Next()) {
-    const CxIdleFunction function = walk.Current();
-    function();
-  }
 }

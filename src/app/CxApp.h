@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/CxDynamicArray.h"
+#include "app/CxIdleFunctions.h"
 #include "core/CxOptions.h"
 #include "core/CxString.h"
 
@@ -38,8 +38,6 @@ public:
 private:
   std::string m_text;
 };
-
-using CxIdleFunction = void (*)();
 
 class CxApp : public CxOptions {
 public:
@@ -84,10 +82,10 @@ public:
   bool IsRestartPending() const { return m_restart; }
 
   // Idle functions: each at most once; safe to add or remove during the walk.
-  void AddIdleFunction(CxIdleFunction function);
-  void RemoveIdleFunction(CxIdleFunction function);
-  bool HasIdleFunction(CxIdleFunction function) const;
-  int IdleFunctionCount() const { return m_idleFunctions.Count(); }
+  void AddIdleFunction(CxIdleFunction function) { ElkAddIdleFunction(function); }
+  void RemoveIdleFunction(CxIdleFunction function) { ElkRemoveIdleFunction(function); }
+  bool HasIdleFunction(CxIdleFunction function) const { return ElkHasIdleFunction(function); }
+  int IdleFunctionCount() const { return ElkIdleFunctionCount(); }
 
   const CxString& GetName() const { return m_name; }
   const CxString& GetBuildDate() const { return m_buildStamp; }
@@ -105,7 +103,7 @@ public:
 
 protected:
   /// Calls every idle function once, in order, with a registered walk.
-  void RunIdleFunctions();
+  void RunIdleFunctions() { ElkRunIdleFunctions(); }
 
   const CxAppDescriptor m_descriptor;
 
@@ -123,5 +121,4 @@ private:
   bool m_quitting = false;
   bool m_restart = false;
   std::uintptr_t m_mainThread = 0;
-  CxDynamicArray<CxIdleFunction> m_idleFunctions;
 };

@@ -3,15 +3,22 @@
 // the application enters and leaves as a whole. The application calls the
 // room operations below in a fixed order; see CxGameApp.
 
+#include <cstdint>
+#include <vector>
+
+#include "app/CxCleaner.h"
 #include "app/CxPauseResume.h"
+#include "app/CxTimer.h"
 #include "core/CxError.h"
 #include "core/CxObject.h"
 #include "core/CxString.h"
 
-class CxGameWindow : public CxObject, public CxError, public CxPauseResume {
+class CxGameWindow : public CxObject, public CxError, public CxPauseResume, public CxTimerListener {
 public:
   CxGameWindow() = default;
-  ~CxGameWindow() override = default;
+  ~CxGameWindow() override;
+  CxGameWindow(const CxGameWindow&) = delete;
+  CxGameWindow& operator=(const CxGameWindow&) = delete;
 
   /// Set by the application from the registration (at most 31 characters).
   void SetName(const char* name) { m_name = name; }
@@ -24,10 +31,11 @@ public:
   virtual int OnRoomLoad() { return m_error; }
   virtual int OnRoomEnter() { return m_error; }
   virtual int OnRoomLeave() { return m_error; }
-  virtual int OnRoomUnload() { return m_error; }
+  /// Kills the room's timers and runs the cleaner.
+  virtual int OnRoomUnload();
   virtual int OnRoomExit() { return m_error; }
-  /// Once per frame while current and not paused.
-  virtual void RoomUpdate() {}
+  /// Once per frame while current and not paused: runs the cleaner.
+  virtual void RoomUpdate();
   /// Asked on every quit request; false refuses the quit.
   virtual bool CanQuit() { return true; }
   virtual void OnSurfacesRestored() {}
@@ -35,6 +43,23 @@ public:
   /// Called by the game layer right after the application created the room.
   virtual void OnRoomCreated() {}
 
+  void OnTimer(CxTimerCallBack* timer) override {}
+
+  // Room timers: fire the room's OnTimer every interval ms, the first time
+  // at the first frame after SetTimer.
+  /// Replaces any timer of this id. Error 1 when it cannot be created.
+  int SetTimer(uint32_t id, uint32_t interval, uint32_t parameter = 0);
+  /// Safe from inside the timer's own OnTimer: deletion waits for the next update.
+  void KillTimer(uint32_t id);
+  void PauseTimer(uint32_t id);
+  void ResumeTimer(uint32_t id);
+  CxTimerCallBack* FindTimer(uint32_t id) const;
+
+  /// Objects whose deletion waits for the next room update.
+  CxCleaner& GetCleaner() { return m_cleaner; }
+
 private:
   CxString m_name;
+  std::vector<CxTimerCallBack*> m_timers;  // owned
+  CxCleaner m_cleaner;
 };

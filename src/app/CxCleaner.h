@@ -1,0 +1,39 @@
+#pragma once
+// Deferred deletion: objects that may still be on the call stack (a timer
+// killed from its own callback) are handed here and deleted at the next
+// clean, after the frame's work is done.
+
+#include <memory>
+#include <vector>
+
+class CxCleaner {
+public:
+  CxCleaner() = default;
+  CxCleaner(const CxCleaner&) = delete;
+  CxCleaner& operator=(const CxCleaner&) = delete;
+  ~CxCleaner() { Clean(); }
+
+  /// Takes ownership of object; it is deleted by the next Clean.
+  template <typename T>
+  void Add(T* object) {
+    if (object) m_holders.push_back(std::make_unique<Generic<T>>(object));
+  }
+  /// Deletes everything handed over so far (objects added meanwhile wait).
+  void Clean() {
+    std::vector<std::unique_ptr<GenericBase>> doomed;
+    doomed.swap(m_holders);
+  }
+  bool IsEmpty() const { return m_holders.empty(); }
+
+private:
+  struct GenericBase {
+    virtual ~GenericBase() = default;
+  };
+  template <typename T>
+  struct Generic final : GenericBase {
+    explicit Generic(T* object) : held(object) {}
+    ~Generic() override { delete held; }
+    T* held;
+  };
+  std::vector<std::unique_ptr<GenericBase>> m_holders;
+};
