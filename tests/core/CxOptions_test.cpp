@@ -203,7 +203,8 @@ TEST(CxOptions, BadInputLoadsWithoutLosingReadableKeys) {
   for (int i = 0; i < 4096; ++i) garbage += static_cast<char>((i * 7919) & 0xFF);
   garbage += "\n[Good]\n";
   garbage += "\n[Later]\nhuge=" + std::string(10 * 1024 * 1024, 'v') + "\nafter=2";  // 10 MB line, no final newline
-  garbage += std::string("\r\n[Nul]\r\nk=a\0b\r\n", 18);
+  static const char kNul[] = "\r\n[Nul]\r\nk=a\0b\r\n";
+  garbage += std::string(kNul, sizeof kNul - 1);
   const std::string path = dir.Write("bad.ini", garbage);
 
   CxOptions options(path.c_str());
