@@ -4,9 +4,11 @@
 #include <thread>
 
 #include "app/CxClock.h"
+#include "app/AppScriptFunctions.h"
 #include "app/CxSystemPort.h"
 #include "core/CxLog.h"
 #include "core/CxRandom.h"
+#include "script/CxLuaEngine.h"
 
 CxApp* CxApp::s_app = nullptr;
 
@@ -87,10 +89,22 @@ int CxApp::Run() {
 }
 
 void CxApp::Create() {
-  // The script engine joins here once scripting exists.
+  m_scriptEngine = std::make_unique<CxLuaEngine>(this);
+  if (m_scriptEngine->CreateVM() != 0) {
+    // The application runs on without scripts.
+    m_scriptEngine.reset();
+    return;
+  }
+  m_scriptEngine->RunString("elk = { app = {}, }");
+  RegisterAppScriptFunctions(*this);
 }
 
-void CxApp::Destroy() { ElkRemoveAllIdleFunctions(); }
+void CxApp::Destroy() {
+  ElkRemoveAllIdleFunctions();
+  m_scriptEngine.reset();
+}
+
+std::time_t CxApp::ScriptWallTime() { return ElkClock().WallTime(); }
 
 void CxApp::MainLoop() {
   const int maxErrors = GetInt("Engine", "MaxErrorCount", 3);

@@ -7,12 +7,14 @@
 
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/CxIdleFunctions.h"
 #include "core/CxOptions.h"
 #include "core/CxString.h"
+#include "script/CxScriptHost.h"
 
 /// How the application describes itself; the first argument of its constructor.
 struct CxAppDescriptor {
@@ -39,7 +41,9 @@ private:
   std::string m_text;
 };
 
-class CxApp : public CxOptions {
+class CxLuaEngine;
+
+class CxApp : public CxOptions, public CxScriptHost {
 public:
   static constexpr const char* kEngineBuildStamp = "Mar  6 2008 00:08:40";
 
@@ -98,6 +102,19 @@ public:
   /// "Heartline v1.00 build 127"
   CxString GetVersionText() const;
 
+  /// The script engine, or nullptr when it could not be created.
+  CxLuaEngine* GetScriptEngine() const { return m_scriptEngine.get(); }
+
+  // CxScriptHost: what scripts may ask of the application.
+  void ScriptQuit() override { RequestQuit(); }
+  void ScriptRestart() override { RequestRestart(); }
+  bool ScriptIsQuitting() override { return m_quitting; }
+  const char* ScriptBuildDate() override { return m_buildStamp.c_str(); }
+  const char* ScriptAppName() override { return m_name.c_str(); }
+  const char* ScriptLocalPath() override { return m_localPath.c_str(); }
+  const char* ScriptStartupPath() override { return m_startupPath.c_str(); }
+  std::time_t ScriptWallTime() override;
+
   /// Replaces the application's error code (the exit code of the program).
   void SetAppError(int code) { m_error = code; }
 
@@ -120,5 +137,6 @@ private:
   uint16_t m_build = 0;
   bool m_quitting = false;
   bool m_restart = false;
+  std::unique_ptr<CxLuaEngine> m_scriptEngine;
   std::uintptr_t m_mainThread = 0;
 };

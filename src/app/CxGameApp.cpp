@@ -2,11 +2,14 @@
 
 #include <string>
 
+#include "app/AppScriptFunctions.h"
 #include "app/CxClock.h"
 #include "app/CxGameRoomRegistrar.h"
 #include "app/CxGameWindow.h"
 #include "app/CxSystemPort.h"
 #include "core/CxLog.h"
+#include "core/CxPlainFile.h"
+#include "script/CxLuaEngine.h"
 
 namespace {
 
@@ -67,6 +70,11 @@ void CxGameApp::SetCDPath(const char* path) { m_cdPath = AsFolder(path ? path : 
 
 void CxGameApp::Initialize() {
   CxDisplayApp::Initialize();
+  if (CxLuaEngine* engine = GetScriptEngine()) {
+    RegisterGameScriptFunctions(*this);
+    const CxString autorun = CxString::Format("%sautorun.lua", m_installPath.c_str());
+    if (ElkFileExists(autorun)) engine->RunFile(autorun);
+  }
   CreateRooms();
 }
 
