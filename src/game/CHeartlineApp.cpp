@@ -1,5 +1,8 @@
 #include "game/CHeartlineApp.h"
 
+#include "core/CxPlainFile.h"
+#include "script/CxLuaEngine.h"
+
 namespace {
 
 CxAppDescriptor MakeDescriptor(const char* optionsFile) {
@@ -27,6 +30,15 @@ const CxAppDescriptor& CHeartlineApp::Descriptor() {
 }
 
 CHeartlineApp::CHeartlineApp(const char* optionsFile) : CxGameApp(MakeDescriptor(optionsFile)) {}
+
+void CHeartlineApp::Start() {
+  const CxString startup = CxString::Format("%sstartup.lua", GetInstallPath().c_str());
+  if (GetScriptEngine() && ElkFileExists(startup)) {
+    GetScriptEngine()->RunFile(startup);
+    return;
+  }
+  GotoRoom("MainMenu");
+}
 
 void CHeartlineApp::OnFrame() {
   CxGameApp::OnFrame();

@@ -11,6 +11,8 @@ public:
   /// optionsFile replaces the descriptor's options file when not empty.
   explicit CHeartlineApp(const char* optionsFile = nullptr);
 
+  /// Runs "startup.lua" when the data has one, else enters "MainMenu".
+  void Start() override;
   void OnFrame() override;
 
   /// Asks to quit once this many frames have run (0: never).

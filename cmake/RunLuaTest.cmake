@@ -1,0 +1,18 @@
+# Runs one Lua test file as the start-up script of a fresh data folder.
+# -DEXE=heartline -DSCRIPT=file.lua -DWORK=scratch folder
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}/data" "${WORK}/home" "${WORK}/run")
+configure_file("${SCRIPT}" "${WORK}/data/startup.lua" COPYONLY)
+set(ENV{XDG_RUNTIME_DIR} "${WORK}/run")
+set(ENV{XDG_CONFIG_HOME} "${WORK}/home")
+set(ENV{XDG_DATA_HOME} "${WORK}/home")
+execute_process(
+  COMMAND "${EXE}" --headless --data "${WORK}/data" --options "${WORK}/options.ini" --frames 30 --fixed-step 16
+  WORKING_DIRECTORY "${WORK}"
+  RESULT_VARIABLE code
+  OUTPUT_VARIABLE out
+  ERROR_VARIABLE err)
+message("${out}${err}")
+if(NOT code EQUAL 0)
+  message(FATAL_ERROR "heartline exited with ${code}")
+endif()
