@@ -1,30 +1,34 @@
 cmake_minimum_required(VERSION 3.25)
 # Fails when an engine file includes a header from a higher layer.
-# Order, lowest first: core, script, the low part of app (ports, timers,
-# pausing), graphics and media, orb, the rest of app (the application
-# classes and rooms), then platform backends and the game.
+# Order, lowest first: core, the low part of app (ports, timers, pausing,
+# idle functions), script (Lua, events: events wait on timers), graphics
+# and media, the rest of app (the application classes and rooms), orb (its
+# application and rooms derive from app's), then platform backends and the
+# game.
 # Usage: cmake -DSRC=<src folder> -P CheckLayering.cmake
 
 set(APP_LOW_HEADERS
   CxClock.h CxSystemPort.h CxWindowPort.h CxPauseResume.h
-  CxTimer.h CxTimerManager.h CxMainLoopHook.h CxCleaner.h CxThread.h CxKeyCodes.h CxIdleFunctions.h)
+  CxTimer.h CxTimerManager.h CxMainLoopHook.h CxCleaner.h CxThread.h CxKeyCodes.h CxIdleFunctions.h
+  CxTimer.cpp CxTimerManager.cpp CxMainLoopHook.cpp CxThread.cpp CxKeyCodes.cpp CxIdleFunctions.cpp CxClock.cpp
+  CxSystemPort.cpp CxClock.h)
 
 function(rank_of folder header out)
   if(folder STREQUAL "core")
     set(r 0)
   elseif(folder STREQUAL "script")
-    set(r 1)
+    set(r 2)
   elseif(folder STREQUAL "app")
     get_filename_component(name "${header}" NAME)
     if(name IN_LIST APP_LOW_HEADERS)
-      set(r 2)
+      set(r 1)
     else()
-      set(r 5)
+      set(r 4)
     endif()
   elseif(folder STREQUAL "graphics" OR folder STREQUAL "media")
     set(r 3)
   elseif(folder STREQUAL "orb")
-    set(r 4)
+    set(r 5)
   elseif(folder STREQUAL "platform")
     set(r 6)
   elseif(folder STREQUAL "game")

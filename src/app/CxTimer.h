@@ -64,6 +64,9 @@ public:
   uint32_t GetParameter() const { return m_parameter; }
   uint32_t GetId() const { return m_id; }
 
+  /// Counts the next interval from tick (a new timer would fire at once).
+  void SetLastFire(uint32_t tick) { m_lastFire = tick; }
+
   /// One pass of the timer manager over this timer (at most one firing).
   void Poll(uint32_t now);
 

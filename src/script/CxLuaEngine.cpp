@@ -23,6 +23,7 @@ namespace {
 
 std::exception_ptr g_pending;
 std::map<lua_State*, CxLuaEngine*> g_engines;
+CxLuaEngine* g_current = nullptr;
 
 // All of the state's memory goes through one place, so it can be accounted
 // for and replaced like the rest of the engine's allocations.
@@ -207,11 +208,14 @@ CxLuaEngine* CxLuaEngine::FromState(lua_State* state) {
   return it == g_engines.end() ? nullptr : it->second;
 }
 
+CxLuaEngine* CxLuaEngine::Current() { return g_current; }
+
 int CxLuaEngine::CreateVM() {
   CloseVM();
   m_state = lua_newstate(&Allocate, nullptr);
   if (!m_state) return ReportError(13, "Could not create Lua Engine");
   g_engines[m_state] = this;
+  g_current = this;
   const lua_CFunction libraries[] = {&luaopen_base,  &luaopen_package, &luaopen_string, &luaopen_table,
                                      &luaopen_math,  &luaopen_io,      &luaopen_os,     &luaopen_debug};
   for (lua_CFunction open : libraries) {
@@ -229,6 +233,7 @@ int CxLuaEngine::CreateVM() {
 void CxLuaEngine::CloseVM() {
   if (!m_state) return;
   g_engines.erase(m_state);
+  if (g_current == this) g_current = nullptr;
   lua_close(m_state);
   m_state = nullptr;
 }

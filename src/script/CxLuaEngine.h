@@ -45,6 +45,9 @@ public:
 
   /// The engine owning a state (set while the state exists).
   static CxLuaEngine* FromState(lua_State* state);
+  /// The engine whose state was created last and still exists: the one
+  /// event scripts run in.
+  static CxLuaEngine* Current();
 
 private:
   /// Runs one chunk under pcall; logs and drops a failure. Rethrows an
