@@ -137,7 +137,8 @@ int CxWindowApp::WindowProc(const CxMessage& message) {
       OnKeyUp(message.a, message.b);
       break;
     case CxMessage::Char:
-      OnChar(message.a);
+      // Characters arrive already mapped to key codes (Alt and Control rules).
+      OnKeyHit(message.a, 1);
       break;
     case CxMessage::MouseMove:
     case CxMessage::LDown:

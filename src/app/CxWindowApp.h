@@ -55,7 +55,6 @@ public:
   virtual void OnSize(const CxSize& size) {}
   virtual void OnKeyHit(int key, int repeat) {}
   virtual void OnKeyUp(int key, int repeat) {}
-  virtual void OnChar(int character) {}
   virtual void OnMouseMessage(const CxMessage& message) {}
   virtual void OnPaint(const CxRect& rect) {}
   virtual void OnActivate() {}
