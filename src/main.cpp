@@ -16,6 +16,7 @@
 #include "platform/null/NullWindow.h"
 #include "platform/posix/PosixClock.h"
 #include "platform/posix/PosixSystem.h"
+#include "platform/sdl/SdlWindow.h"
 
 namespace {
 
@@ -46,9 +47,12 @@ int main(int argc, char** argv) {
   NullClock steppedClock(0x00100000u, static_cast<uint32_t>(options.fixedStepMs));
   ElkSetClock(options.fixedStepMs > 0 ? static_cast<CxClock*>(&steppedClock) : &realClock);
 
-  // Until the SDL window backend exists every run is headless.
-  NullWindow window;
-  CxWindowApp::SetWindowPort(&window);
+  // Headless runs (tests, scripts) use a window that exists only as a
+  // message queue; a player's run opens a real one.
+  NullWindow nullWindow;
+  std::unique_ptr<SdlWindow> sdlWindow;
+  if (!options.headless) sdlWindow = std::make_unique<SdlWindow>();
+  CxWindowApp::SetWindowPort(sdlWindow ? static_cast<CxWindowPort*>(sdlWindow.get()) : &nullWindow);
 
   const std::string optionsFile = options.optionsFile.empty() ? std::string() : Absolute(options.optionsFile);
   CHeartlineApp app(optionsFile.c_str());

@@ -1,0 +1,48 @@
+#pragma once
+// The application window over SDL2: creation from the window flags, SDL's
+// events turned into window messages by the shared translator, show
+// states, capture. SDL's signal handlers are off, so SIGTERM always ends
+// the process even when a room refuses to quit.
+
+#include "app/CxInputTranslator.h"
+#include "app/CxWindowPort.h"
+
+struct SDL_Window;
+union SDL_Event;
+
+class SdlWindow final : public CxWindowPort {
+public:
+  SdlWindow();
+  ~SdlWindow() override;
+  SdlWindow(const SdlWindow&) = delete;
+  SdlWindow& operator=(const SdlWindow&) = delete;
+
+  bool ReadDesktopMetrics(int* width, int* height, int* bitsPerPixel) override;
+  bool Create(const CxWindowDesc& desc) override;
+  void Destroy() override;
+  bool PollOne(CxMessage* message) override;
+  void FlushMessages() override;
+  void Show(ShowCommand command) override;
+  void SetClientRect(const CxRect& rect) override;
+  CxRect GetClientRect() override;
+  CxRect GetWindowRect() override;
+  void SetCapture(bool captured) override;
+  void PostQuit() override;
+
+  SDL_Window* GetSdlWindow() const { return m_window; }
+  /// Whether SDL video could be started (no display: false).
+  bool IsVideoAvailable();
+
+private:
+  void Pump();
+  void TranslateEvent(const SDL_Event& event);
+  void PaintBlack();
+
+  SDL_Window* m_window = nullptr;
+  bool m_videoStarted = false;
+  CxInputTranslator m_translator;
+  CxMessageQueue m_queue;
+};
+
+/// The original platform's virtual-key code for an SDL key; 0 for none.
+int SdlKeyToVirtualKey(int sdlKey);
