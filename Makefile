@@ -1,6 +1,6 @@
 # Thin wrapper over the CMake presets; see README.md.
 JOBS ?= 2
-RUN_ARGS ?= --headless --frames 600 --fixed-step 16
+RUN_ARGS ?=
 
 .PHONY: deps run test test-ci test-asan bench fuzz format clean
 
