@@ -9,6 +9,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   liblua5.1-0-dev zlib1g-dev libpng-dev libfreetype-dev
   libsdl2-dev libmpg123-dev
+  libpixman-1-dev
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev
   libcups2-dev
   fonts-dejavu-core
