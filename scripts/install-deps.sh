@@ -8,7 +8,7 @@ PACKAGES=(
   clang-14 libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   liblua5.1-0-dev zlib1g-dev libpng-dev libfreetype-dev
-  libsdl2-dev libmpg123-dev
+  libsdl2-dev libmpg123-dev lame
   libpixman-1-dev
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev
   libcups2-dev
