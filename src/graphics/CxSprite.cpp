@@ -1,0 +1,244 @@
+#include "graphics/CxSprite.h"
+
+#include <new>
+
+#include "graphics/CxDrawSurface.h"
+
+CxSprite::CxSprite() { m_inputMask = 1; }
+
+CxSprite::~CxSprite() { FreeSurface(); }
+
+CxRect CxSprite::CellRect(int frame) const {
+  return CxRect::FromSize(frame * m_frameSize.width, 0, m_frameSize.width, m_frameSize.height);
+}
+
+void CxSprite::CopyFrom(const CxSprite& other) {
+  FreeSurface();
+  m_surface = other.m_surface;
+  if (m_surface) {
+    m_frameSize = CxSize{m_surface->GetWidth(), m_surface->GetHeight()};
+    m_frameRect = CxRect::FromSize(0, 0, m_frameSize.width, m_frameSize.height);
+    m_frameCount = 1;
+    m_frame = 0;
+    SetFrameCount(other.m_frameCount);
+    if (GetWidth() == 0 || GetHeight() == 0) SetSize(m_frameSize);
+  }
+  SetSpriteFlag(kPixelExact, (other.m_spriteFlags & kPixelExact) != 0);
+  m_colorKey = other.m_colorKey;
+  m_blitParams = other.m_blitParams;
+  m_spriteFlags |= kBorrowed;
+}
+
+int CxSprite::SetSurface(CxDrawSurface* surface, int frameCount) {
+  FreeSurface();
+  if (!surface) return ReportError(13, "No image for Sprite");
+  m_surface = surface;
+  m_spriteFlags &= ~kBorrowed;
+  m_frameSize = CxSize{surface->GetWidth(), surface->GetHeight()};
+  m_frameRect = CxRect::FromSize(0, 0, m_frameSize.width, m_frameSize.height);
+  m_frameCount = 1;
+  m_frame = 0;
+  SetFrameCount(frameCount);
+  if (GetWidth() == 0 || GetHeight() == 0) SetSize(m_frameSize);
+  if (IsVisible()) Show();
+  return m_error;
+}
+
+int CxSprite::Load(const char* fileName, int frameCount) {
+  FreeSurface();
+  auto* surface = new (std::nothrow) CxDrawSurface;
+  if (!surface)
+    return ReportError(1, "Could not allocate a new CxDrawSurface for CxSprite::Load(%s)", fileName ? fileName : "");
+  // A picture that fails to load still becomes the surface; its error code
+  // tells what went wrong and it draws nothing useful.
+  surface->Load(fileName, 0);
+  SetSurface(surface, frameCount);
+  if (surface->GetError() != 0) SetErrorCode(surface->GetError());
+  return m_error;
+}
+
+int CxSprite::CreateSurface(int width, int height, int bpp) {
+  FreeSurface();
+  auto* surface = new (std::nothrow) CxDrawSurface;
+  if (!surface) return ReportError(1, "Could not allocate a new CxDrawSurface");
+  if (surface->Create(width, height, bpp) != 0) {
+    delete surface;
+    return ReportError(1, "Could not allocate a new CxDrawSurface");
+  }
+  return SetSurface(surface, 1);
+}
+
+int CxSprite::FreeSurface() {
+  if (!m_surface) return m_error;
+  if (IsVisible()) Show();  // the area the picture covered is redrawn
+  if (!(m_spriteFlags & kBorrowed)) delete m_surface;
+  m_surface = nullptr;
+  m_spriteFlags &= ~kBorrowed;
+  SetSize(0, 0);
+  return m_error;
+}
+
+void CxSprite::Unload() {
+  Hide();
+  Detach();
+  FreeSurface();
+}
+
+int CxSprite::SetFrameCount(int n) {
+  if (!m_surface || n <= 0 || m_surface->GetWidth() % n != 0) return m_error;
+  m_frameSize.width = m_surface->GetWidth() / n;
+  m_frameRect = CxRect::FromSize(0, 0, m_frameSize.width, m_frameSize.height);
+  m_frameCount = n;
+  m_frame = 0;
+  return m_error;
+}
+
+int CxSprite::SetFrame(int frame) {
+  const int count = m_frameCount > 0 ? m_frameCount : 1;
+  frame = ((frame % count) + count) % count;
+  if (frame == m_frame) return m_error;
+  m_frame = frame;
+  m_frameRect = CellRect(frame);
+  if (IsVisible()) Show();
+  return m_error;
+}
+
+void CxSprite::ReplaceColor(uint32_t oldValue, uint32_t newValue) {
+  if (m_surface) m_surface->ReplaceColor(oldValue, newValue);
+}
+
+void CxSprite::SwapColors(uint32_t a, uint32_t b) {
+  if (m_surface) m_surface->SwapColors(a, b);
+}
+
+void CxSprite::FlipFrameVertical(int frame) {
+  if (!m_surface) return;
+  const CxRect cell = CellRect(frame < 0 ? m_frame : frame);
+  m_surface->FlipVertical(&cell);
+}
+
+void CxSprite::MirrorFrame(int frame) {
+  if (!m_surface) return;
+  const CxRect cell = CellRect(frame < 0 ? m_frame : frame);
+  m_surface->MirrorHorizontal(&cell);
+}
+
+void CxSprite::FlipSurfaceVertical() {
+  if (m_surface) m_surface->FlipVertical(nullptr);
+}
+
+void CxSprite::MirrorAllFrames() {
+  for (int i = 0; i < m_frameCount; ++i) MirrorFrame(i);
+}
+
+void CxSprite::SetBlitParams(const CxBlitParams* params) { m_blitParams = params ? *params : CxBlitParams{}; }
+
+void CxSprite::SetTransparentPixelAt(const CxPoint& point) {
+  if (m_surface) m_colorKey = static_cast<int>(m_surface->GetPixel(point));
+}
+
+bool CxSprite::IsOpaqueAt(int x, int y) {
+  if (!m_surface || x < 0 || y < 0 || x >= m_frameSize.width || y >= m_frameSize.height) return false;
+  if (m_frameCount > 1) x += m_frameRect.left;
+  const uint32_t pixel = m_surface->GetPixel(x, y);
+  if (m_surface->GetBitsPerPixel() == 32) return (pixel >> 24) > 0;
+  const int key = m_colorKey == -1 ? m_surface->GetColorKey() : m_colorKey;
+  return static_cast<int>(pixel) != key;
+}
+
+bool CxSprite::HitTestPoint(const CxPoint& parentPoint, bool pixelExact) {
+  if (!GetRect().Contains(parentPoint)) return false;
+  if (!pixelExact) return true;
+  if (m_colorKey == -1 && (!m_surface || m_surface->GetBitsPerPixel() != 32)) return true;
+  const CxPoint local = ParentToLocal(parentPoint);
+  return IsOpaqueAt(local.x, local.y);
+}
+
+CxDisplayObject* CxSprite::HitTest(const CxPoint& screenPoint, uint32_t mask) {
+  if (!(m_spriteFlags & kPixelExact)) return CxDisplayObject::HitTest(screenPoint, mask);
+  const CxPoint parentPoint = GetParent() ? GetParent()->ScreenToLocal(screenPoint) : screenPoint;
+  if (HitTestPoint(parentPoint, true)) return HitChildren(screenPoint, mask, AcceptsHit(mask) ? this : nullptr);
+  if (IsClipped()) return nullptr;
+  // Transparent here, but protruding children may still be hit.
+  CxDisplayObject* hit = CxDisplayObject::HitTest(screenPoint, mask);
+  return hit == this ? nullptr : hit;
+}
+
+int CxSprite::Draw(CxRenderTarget* target, const CxRect& clip) {
+  if (clip.IsEmpty()) return m_error;
+  if (m_surface && target) {
+    CxRect area = clip;
+    if (!IsClipped()) CxRect::Intersect(CxRect::FromSize(0, 0, GetWidth(), GetHeight()), clip, &area);
+    const bool stretch = (GetFlags() & kStretch) && GetWidth() != m_frameSize.width &&
+                         GetHeight() != m_frameSize.height && GetWidth() > 0 && GetHeight() > 0;
+    if (stretch && !area.IsEmpty()) {
+      const float sx = static_cast<float>(m_frameSize.width) / static_cast<float>(GetWidth());
+      const float sy = static_cast<float>(m_frameSize.height) / static_cast<float>(GetHeight());
+      CxRect source{static_cast<int>(clip.left * sx + 0.5f) + m_frameRect.left,
+                    static_cast<int>(clip.top * sy + 0.5f) + m_frameRect.top,
+                    static_cast<int>((clip.right + 1) * sx - 0.5f) + m_frameRect.left,
+                    static_cast<int>((clip.bottom + 1) * sy - 0.5f) + m_frameRect.top};
+      const CxRect dest = LocalToScreen(clip);
+      target->Draw(m_surface, &dest, &source, m_colorKey, &m_blitParams);
+    } else {
+      CxRect source = area;
+      source.Offset(m_frameRect.left, m_frameRect.top);
+      if (CxRect::Intersect(source, m_frameRect, &source)) {
+        CxRect dest = source;
+        dest.Offset(-m_frameRect.left, -m_frameRect.top);
+        if (CxRect::Intersect(dest, clip, &dest)) {
+          // Keep source and destination the same size after clipping.
+          source = dest;
+          source.Offset(m_frameRect.left, m_frameRect.top);
+          const CxPoint at = LocalToScreen(CxPoint{dest.left, dest.top});
+          target->DrawAt(m_surface, at.x, at.y, &source, m_colorKey, &m_blitParams);
+        }
+      }
+    }
+  }
+  DrawChildren(target, clip);
+  return m_error;
+}
+
+int CxSprite::DrawFrameAt(CxDrawSurface* destination, int x, int y, const CxRect* sourceRect, int colorKey,
+                          int frame) {
+  if (!m_surface || !destination) return m_error;
+  const bool wasVisible = IsVisible();
+  SetFlag(kVisible, false);  // frame changes below must not redraw the screen
+  const int oldFrame = m_frame;
+  if (frame != -2) SetFrame(frame);
+  CxRect source = m_frameRect;
+  if (sourceRect) {
+    CxRect relative = *sourceRect;
+    relative.Offset(m_frameRect.left, m_frameRect.top);
+    CxRect::Intersect(relative, m_frameRect, &source);
+  }
+  if (!source.IsEmpty())
+    m_surface->BlitTo(destination, x, y, &source, colorKey == -2 ? m_colorKey : colorKey, &m_blitParams);
+  SetFrame(oldFrame);
+  SetFlag(kVisible, wasVisible);
+  return m_error;
+}
+
+int CxSprite::DrawFrameInto(CxDrawSurface* destination, const CxRect* destRect, const CxRect* sourceRect,
+                            int colorKey, int frame) {
+  if (!m_surface || !destination) return m_error;
+  const bool wasVisible = IsVisible();
+  SetFlag(kVisible, false);
+  const int oldFrame = m_frame;
+  if (frame != -2) SetFrame(frame);
+  CxRect source = m_frameRect;
+  if (sourceRect) {
+    CxRect relative = *sourceRect;
+    relative.Offset(m_frameRect.left, m_frameRect.top);
+    CxRect::Intersect(relative, m_frameRect, &source);
+  }
+  CxRect dest;
+  if (destRect) dest = *destRect;
+  else destination->GetBounds(&dest);
+  if (!source.IsEmpty())
+    m_surface->BlitTo(destination, &dest, &source, colorKey == -2 ? m_colorKey : colorKey, &m_blitParams);
+  SetFrame(oldFrame);
+  SetFlag(kVisible, wasVisible);
+  return m_error;
+}

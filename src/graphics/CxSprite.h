@@ -1,0 +1,91 @@
+#pragma once
+// A display object that shows a picture: a surface cut into equal-width
+// frames laid side by side, drawn with a colour key and blit parameters.
+// The sprite owns its surface unless it is marked borrowed.
+
+#include <cstdint>
+
+#include "graphics/CxBlitParams.h"
+#include "graphics/CxDisplayObject.h"
+
+class CxDrawSurface;
+
+class CxSprite : public CxDisplayObject {
+public:
+  enum SpriteFlags : uint8_t { kBorrowed = 0x01, kPixelExact = 0x02 };
+
+  CxSprite();
+  /// Frees the surface (unless borrowed) first.
+  ~CxSprite() override;
+
+  CxDisplayObject* HitTest(const CxPoint& screenPoint, uint32_t mask) override;
+  int Draw(CxRenderTarget* target, const CxRect& clip) override;
+
+  /// Shares other's picture (borrowed), key, blit parameters and hit mode.
+  virtual void CopyFrom(const CxSprite& other);
+  /// Takes ownership of surface, cut into frameCount frames. 13 "No image
+  /// for Sprite" for a null surface.
+  virtual int SetSurface(CxDrawSurface* surface, int frameCount);
+  /// Loads a picture through the image filters. 1 when no surface can be made.
+  virtual int Load(const char* fileName, int frameCount);
+  /// A new blank surface of one frame. 1 when it cannot be made.
+  virtual int CreateSurface(int width, int height, int bpp);
+  virtual int FreeSurface();
+  /// Hide, Detach, FreeSurface.
+  virtual void Unload();
+  CxDrawSurface* GetSurface() const { return m_surface; }
+  /// Sets the surface pointer only.
+  void AttachSurface(CxDrawSurface* surface) { m_surface = surface; }
+  /// Ignored unless n > 0 divides the surface width.
+  virtual int SetFrameCount(int n);
+  virtual int GetFrameCount() const { return m_frameCount; }
+  /// Taken modulo the frame count (−1 is the last frame).
+  virtual int SetFrame(int frame);
+  virtual int GetFrame() const { return m_frame; }
+  void NextFrame() { SetFrame(m_frame + 1); }
+  void PrevFrame() { SetFrame(m_frame - 1); }
+  void ReplaceColor(uint32_t oldValue, uint32_t newValue);
+  void SwapColors(uint32_t a, uint32_t b);
+  void FlipFrameVertical(int frame);
+  void MirrorFrame(int frame);
+  void FlipSurfaceVertical();
+  void MirrorAllFrames();
+  void SetBlitMode(int mode) { m_blitParams.mode = mode; }
+  int GetBlitMode() const { return m_blitParams.mode; }
+  /// nullptr clears all four fields.
+  void SetBlitParams(const CxBlitParams* params);
+  void GetBlitParams(CxBlitParams* out) const { *out = m_blitParams; }
+  /// Inside the rectangle (parent coordinates) and, when pixelExact, opaque there.
+  virtual bool HitTestPoint(const CxPoint& parentPoint, bool pixelExact);
+  /// Local point on an opaque pixel of the current frame.
+  virtual bool IsOpaqueAt(int x, int y);
+  /// Draws one frame at (x, y) of destination without touching the screen.
+  /// −2 for the colour key or frame means the sprite's own.
+  virtual int DrawFrameAt(CxDrawSurface* destination, int x, int y, const CxRect* sourceRect, int colorKey, int frame);
+  /// The same into a destination rectangle (nullptr: all of it), scaling.
+  virtual int DrawFrameInto(CxDrawSurface* destination, const CxRect* destRect, const CxRect* sourceRect, int colorKey,
+                            int frame);
+
+  void SetColorKey(int key) { m_colorKey = key; }
+  int GetColorKey() const { return m_colorKey; }
+  /// The surface's raw value at point becomes the colour key.
+  void SetTransparentPixelAt(const CxPoint& point);
+  const CxRect& GetFrameRect() const { return m_frameRect; }
+  CxSize GetFrameSize() const { return m_frameSize; }
+  uint8_t GetSpriteFlags() const { return m_spriteFlags; }
+  void SetSpriteFlag(uint8_t flag, bool on) {
+    m_spriteFlags = on ? (m_spriteFlags | flag) : (m_spriteFlags & ~flag);
+  }
+
+private:
+  CxRect CellRect(int frame) const;
+
+  CxBlitParams m_blitParams;
+  CxRect m_frameRect;
+  CxSize m_frameSize;
+  CxDrawSurface* m_surface = nullptr;  // owned unless kBorrowed
+  int m_colorKey = -1;
+  int m_frameCount = 1;
+  int m_frame = 0;
+  uint8_t m_spriteFlags = 0;
+};
