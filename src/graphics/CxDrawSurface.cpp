@@ -126,9 +126,11 @@ int CxDrawSurface::Create(int width, int height, int bpp, int pitch, uint8_t* bi
   if (pitch != -1 && pitch < minPitch)
     return ReportError(kErrInvalidArgument, "Invalid pitch %d for %d pixels at %d bpp", pitch, width, bpp);
   const int64_t rowBytes = pitch == -1 ? minPitch : pitch;
-  // Both factors are below 2^33, so the product cannot overflow 64 bits.
-  const int64_t bytes = rowBytes * height;
-  if (rowBytes > INT_MAX || std::max<int64_t>(bytes, m_minAllocation) > INT_MAX)
+  // Row bytes stay below 2^35 and the height below 2^31; the product is
+  // taken wide so that no size can wrap into a small allocation.
+  const __int128 wide = static_cast<__int128>(rowBytes) * height;
+  const int64_t bytes = wide > INT64_MAX ? INT64_MAX : static_cast<int64_t>(wide);
+  if (bytes > INT_MAX || m_minAllocation > INT_MAX)
     return ReportError(kErrOutOfMemory, "Unable to allocate %ld bytes for m_pBits", static_cast<long>(bytes));
   m_width = width;
   m_height = height;

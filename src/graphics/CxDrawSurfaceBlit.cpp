@@ -81,8 +81,10 @@ int CxDrawSurface::BlitTo(CxDrawSurface* dest, const CxRect* destRect, const CxR
     const Rect64 old = s;
     s.left = static_cast<int64_t>(old.left + (dc.left - d.left) / dw * sw + 0.5);
     s.top = static_cast<int64_t>(old.top + (dc.top - d.top) / dh * sh + 0.5);
-    s.right = static_cast<int64_t>(old.right - (d.right - dc.right) / dw * sw - 0.5);
-    s.bottom = static_cast<int64_t>(old.bottom - (d.bottom - dc.bottom) / dh * sh - 0.5);
+    // Right and bottom are measured from the far side of the last pixel, so
+    // an edge that was not clipped stays where it was.
+    s.right = static_cast<int64_t>(old.right + 1 - (d.right - dc.right) / dw * sw - 0.5);
+    s.bottom = static_cast<int64_t>(old.bottom + 1 - (d.bottom - dc.bottom) / dh * sh - 0.5);
     if (s.IsEmpty()) return m_error;
   }
   d = dc;
