@@ -9,6 +9,13 @@ public:
   virtual void Output(const char* text) = 0;
 };
 
+/// Receives text written to an output (the console's output pane).
+class CxOutputListener {
+public:
+  virtual ~CxOutputListener() = default;
+  virtual void Output(const char* text) = 0;
+};
+
 /// Formats at most 255 characters; a newline is added on standard error only.
 void ElkLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/CxPlainFile.h"
+#include "core/CxFileSystem.h"
 
 namespace {
 
@@ -89,9 +89,10 @@ int CxOptions::Load(const char* path) {
   Close();
   SetFilePath(path);
   if (m_filePath.IsEmpty()) return SetErrorCode(kErrFileNotFound);
-  if (!m_noExistenceCheck && !ElkFileExists(m_filePath)) return SetErrorCode(kErrFileNotFound);
+  // Through the virtual file system: the file may lie under a macro or in a zip.
+  if (!m_noExistenceCheck && !ElkFsFileExists(m_filePath)) return SetErrorCode(kErrFileNotFound);
   std::string contents;
-  const int code = ElkReadWholeFile(m_filePath, &contents);
+  const int code = ElkFsReadWholeFile(m_filePath, &contents);
   if (code == kErrFileNotFound) return SetErrorCode(code);
   if (code != kErrNone) return ReportError(code, "Could not open %s", m_filePath.c_str());
   ParseBuffer(contents.data(), contents.size());
@@ -153,7 +154,8 @@ int CxOptions::Save() {
     return SetErrorCode(kErrNone);
   }
   const std::string text = ToText();
-  const int code = ElkWriteFileAtomic(m_filePath, text.data(), text.size());
+  // Directories replace the file atomically; read-only kinds (zips) refuse.
+  const int code = ElkFsWriteWholeFile(m_filePath, text.data(), text.size());
   // A failed write leaves the store dirty: the old file is intact on disk and
   // the changes are still in memory for the next attempt.
   if (code != kErrNone) return ReportError(code, "Could not write %s", m_filePath.c_str());
