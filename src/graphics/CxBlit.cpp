@@ -26,15 +26,15 @@ inline int Trunc(float v) { return Clamp255(static_cast<int>(v)); }
 // General routine: one pixel at a time, decoded to 8-bit channels.
 
 inline const uint8_t* MaskRowPixel(const CxBlitJob& j, int x, int y, uint32_t* raw) {
-  if (!j.mask.bits || x < 0 || y < 0 || x >= j.mask.width || y >= j.mask.height) return nullptr;
-  *raw = ElkReadRaw(j.mask, x, y);
-  return j.mask.bits;
+  if (!j.mask || !j.mask->bits || x < 0 || y < 0 || x >= j.mask->width || y >= j.mask->height) return nullptr;
+  *raw = ElkReadRaw(*j.mask, x, y);
+  return j.mask->bits;
 }
 
 /// Whether the mask lets the pixel at destination (x, y) through.
 bool MaskPasses(const CxBlitJob& j, int x, int y, uint32_t* maskRaw) {
   if (!MaskRowPixel(j, x, y, maskRaw)) return false;
-  return j.mask.colorKey == -1 || *maskRaw != static_cast<uint32_t>(j.mask.colorKey);
+  return j.mask->colorKey == -1 || *maskRaw != static_cast<uint32_t>(j.mask->colorKey);
 }
 
 /// Destination channel widths used by the integer blend: a, r, g, b.
@@ -234,7 +234,7 @@ void GeneralPixel(const CxBlitJob& j, uint32_t raw, int x, int y) {
       if (j.value2 != -1) raw = static_cast<uint32_t>(j.value2);
       if (j.dst.colorKey != -1 && raw == static_cast<uint32_t>(j.dst.colorKey)) return ElkWriteRaw(j.dst, x, y, raw);
       if (j.dst.bpp < 16) return;
-      const CxArgb s = ElkDecode(j.src, raw), m = ElkDecode(j.mask, maskRaw);
+      const CxArgb s = ElkDecode(j.src, raw), m = ElkDecode(*j.mask, maskRaw);
       CxArgb o = s;
       o.r = Clamp255(s.r + m.r - 128), o.g = Clamp255(s.g + m.g - 128), o.b = Clamp255(s.b + m.b - 128);
       return ElkWriteRaw(j.dst, x, y, ElkEncode(j.dst, o));
@@ -276,16 +276,11 @@ struct Src32 {
   }
 };
 
-/// Per-call tables that turn a source raw value into a colour.
+/// Turns a source raw value into a colour through the job's prepared tables.
 struct SourceDecoder {
-  const CxBlitJob& j;
-  uint32_t pal[256];
+  const uint32_t* pal;
   CxLayout16 layout;
-  explicit SourceDecoder(const CxBlitJob& job) : j(job), layout(ElkLayout16(job.src.format)) {
-    if (j.src.bpp == 8)
-      for (int i = 0; i < 256; ++i)
-        pal[i] = 0xFF000000u | (j.src.palette[3 * i] << 16) | (j.src.palette[3 * i + 1] << 8) | j.src.palette[3 * i + 2];
-  }
+  explicit SourceDecoder(const CxBlitJob& job) : pal(job.srcArgb), layout(job.srcLayout) {}
   template <class S>
   uint32_t Argb(uint32_t raw) const {
     if constexpr (S::kBytes == 1) return pal[raw];
@@ -304,7 +299,7 @@ struct SourceDecoder {
 struct Dst16 {
   static constexpr int kBytes = 2;
   CxLayout16 l;
-  explicit Dst16(const CxBlitJob& j) : l(ElkLayout16(j.dst.format)) {}
+  explicit Dst16(const CxBlitJob& j) : l(j.dstLayout) {}
   void Put(uint8_t* p, int i, uint32_t c) const {
     const uint32_t a = l.aBits ? (c >> 24) >> (8 - l.aBits) : 0;
     const uint32_t v = (a << l.aShift) | ((((c >> 16) & 0xFF) >> (8 - l.rBits)) << l.rShift) |
@@ -348,11 +343,11 @@ struct Dst32 {
 };
 
 template <class S, class D, bool kKeyed>
-void RowCopy(const CxBlitJob& j, int row) {
+void RowCopy(const CxBlitJob& j, const uint8_t* srcRow, uint8_t* dstRow, int) {
   const SourceDecoder dec(j);
   const D dst(j);
-  const uint8_t* s = j.src.bits + static_cast<ptrdiff_t>(SourceRow(j, row)) * j.src.pitch + j.s.left * S::kBytes;
-  uint8_t* d = j.dst.bits + static_cast<ptrdiff_t>(j.d.top + row) * j.dst.pitch + j.d.left * D::kBytes;
+  const uint8_t* s = srcRow;
+  uint8_t* d = dstRow;
   const int n = j.d.Width();
   const uint32_t key = static_cast<uint32_t>(j.key);
   for (int i = 0; i < n; ++i) {
@@ -363,11 +358,11 @@ void RowCopy(const CxBlitJob& j, int row) {
 }
 
 template <class S, class D, bool kKeyed>
-void RowBlend(const CxBlitJob& j, int row) {
+void RowBlend(const CxBlitJob& j, const uint8_t* srcRow, uint8_t* dstRow, int) {
   const SourceDecoder dec(j);
   const D dst(j);
-  const uint8_t* s = j.src.bits + static_cast<ptrdiff_t>(j.s.top + row) * j.src.pitch + j.s.left * S::kBytes;
-  uint8_t* d = j.dst.bits + static_cast<ptrdiff_t>(j.d.top + row) * j.dst.pitch + j.d.left * D::kBytes;
+  const uint8_t* s = srcRow;
+  uint8_t* d = dstRow;
   const int n = j.d.Width();
   const uint32_t key = static_cast<uint32_t>(j.key);
   for (int i = 0; i < n; ++i) {
@@ -385,9 +380,9 @@ void RowBlend(const CxBlitJob& j, int row) {
 
 /// 8→16 through the 8-to-16 table; mode 10 writes value for key pixels.
 template <bool kKeyed, bool kKeyFill>
-void Row8To16(const CxBlitJob& j, int row) {
-  const uint8_t* s = j.src.bits + static_cast<ptrdiff_t>(j.s.top + row) * j.src.pitch + j.s.left;
-  uint8_t* d = j.dst.bits + static_cast<ptrdiff_t>(j.d.top + row) * j.dst.pitch + 2 * j.d.left;
+void Row8To16(const CxBlitJob& j, const uint8_t* srcRow, uint8_t* dstRow, int) {
+  const uint8_t* s = srcRow;
+  uint8_t* d = dstRow;
   const int n = j.d.Width();
   const uint32_t key = static_cast<uint32_t>(j.key);
   for (int i = 0; i < n; ++i) {
@@ -402,19 +397,26 @@ void Row8To16(const CxBlitJob& j, int row) {
   }
 }
 
-void RowMove(const CxBlitJob& j, int row) {
-  const int bytes = j.src.bpp / 8;
-  std::memmove(j.dst.bits + static_cast<ptrdiff_t>(j.d.top + row) * j.dst.pitch + j.d.left * bytes,
-               j.src.bits + static_cast<ptrdiff_t>(j.s.top + row) * j.src.pitch + j.s.left * bytes,
-               static_cast<size_t>(j.d.Width()) * bytes);
+
+using RowBody = void (*)(const CxBlitJob&, const uint8_t*, uint8_t*, int);
+
+/// Runs a row body over rows; the body is a template argument so it inlines.
+template <RowBody Body>
+void Rows(const CxBlitJob& j, const uint8_t* src, uint8_t* dst, int first, int rows) {
+  for (int r = 0; r < rows; ++r, src += j.srcStep, dst += j.dst.pitch) Body(j, src, dst, first + r);
+}
+
+/// Same layout, no key: whole rows of bytes.
+void CopyRows(const CxBlitJob& j, const uint8_t* src, uint8_t* dst, int, int rows) {
+  ElkCopyRows(src, j.srcStep, dst, j.dst.pitch, static_cast<size_t>(j.d.Width()) * static_cast<size_t>(j.src.bpp / 8), rows);
 }
 
 template <class S, class D>
 CxBlitRowFn PickScalar(const CxBlitJob& j, bool keyed) {
   if (j.formula == CxBlitFormula::kIntBlend)
-    return keyed ? &RowBlend<S, D, true> : &RowBlend<S, D, false>;
-  if (j.formula == CxBlitFormula::kReverseRows) return &RowCopy<S, D, false>;
-  if (j.formula == CxBlitFormula::kMode && j.mode == 0) return keyed ? &RowCopy<S, D, true> : &RowCopy<S, D, false>;
+    return keyed ? &Rows<&RowBlend<S, D, true>> : &Rows<&RowBlend<S, D, false>>;
+  if (j.formula == CxBlitFormula::kReverseRows) return &Rows<&RowCopy<S, D, false>>;
+  if (j.formula == CxBlitFormula::kMode && j.mode == 0) return keyed ? &Rows<&RowCopy<S, D, true>> : &Rows<&RowCopy<S, D, false>>;
   return nullptr;
 }
 
@@ -430,15 +432,13 @@ CxBlitRowFn PickScalarDst(const CxBlitJob& j, bool keyed) {
 
 // Vector rows: thin adapters from a job row to a kernel.
 template <void (*Kernel)(const uint32_t*, uint32_t*, int, int64_t)>
-void Row32Keyed64(const CxBlitJob& j, int row) {
-  Kernel(reinterpret_cast<const uint32_t*>(j.src.bits + static_cast<ptrdiff_t>(j.s.top + row) * j.src.pitch) + j.s.left,
-         reinterpret_cast<uint32_t*>(j.dst.bits + static_cast<ptrdiff_t>(j.d.top + row) * j.dst.pitch) + j.d.left,
+void Row32Keyed64(const CxBlitJob& j, const uint8_t* srcRow, uint8_t* dstRow, int) {
+  Kernel(reinterpret_cast<const uint32_t*>(srcRow), reinterpret_cast<uint32_t*>(dstRow),
          j.d.Width(), j.key);
 }
 template <void (*Kernel)(const uint32_t*, uint32_t*, int, uint32_t)>
-void Row32Key(const CxBlitJob& j, int row) {
-  Kernel(reinterpret_cast<const uint32_t*>(j.src.bits + static_cast<ptrdiff_t>(j.s.top + row) * j.src.pitch) + j.s.left,
-         reinterpret_cast<uint32_t*>(j.dst.bits + static_cast<ptrdiff_t>(j.d.top + row) * j.dst.pitch) + j.d.left,
+void Row32Key(const CxBlitJob& j, const uint8_t* srcRow, uint8_t* dstRow, int) {
+  Kernel(reinterpret_cast<const uint32_t*>(srcRow), reinterpret_cast<uint32_t*>(dstRow),
          j.d.Width(), static_cast<uint32_t>(j.key));
 }
 /// Bits a 16-bit layout uses; copies between equal layouts keep only these.
@@ -449,15 +449,13 @@ uint16_t UsedBits16(int format) {
 }
 
 template <void (*Kernel)(const uint16_t*, uint16_t*, int, int64_t, uint16_t)>
-void Row16Copy(const CxBlitJob& j, int row) {
-  Kernel(reinterpret_cast<const uint16_t*>(j.src.bits + static_cast<ptrdiff_t>(j.s.top + row) * j.src.pitch) + j.s.left,
-         reinterpret_cast<uint16_t*>(j.dst.bits + static_cast<ptrdiff_t>(j.d.top + row) * j.dst.pitch) + j.d.left,
+void Row16Copy(const CxBlitJob& j, const uint8_t* srcRow, uint8_t* dstRow, int) {
+  Kernel(reinterpret_cast<const uint16_t*>(srcRow), reinterpret_cast<uint16_t*>(dstRow),
          j.d.Width(), j.key, UsedBits16(j.src.format));
 }
 template <void (*Kernel)(const uint32_t*, uint16_t*, int, int64_t, bool), bool kGreen6>
-void Row32To16(const CxBlitJob& j, int row) {
-  Kernel(reinterpret_cast<const uint32_t*>(j.src.bits + static_cast<ptrdiff_t>(j.s.top + row) * j.src.pitch) + j.s.left,
-         reinterpret_cast<uint16_t*>(j.dst.bits + static_cast<ptrdiff_t>(j.d.top + row) * j.dst.pitch) + j.d.left,
+void Row32To16(const CxBlitJob& j, const uint8_t* srcRow, uint8_t* dstRow, int) {
+  Kernel(reinterpret_cast<const uint32_t*>(srcRow), reinterpret_cast<uint16_t*>(dstRow),
          j.d.Width(), j.key, kGreen6);
 }
 
@@ -477,29 +475,29 @@ CxBlitRowFn PickVector(const CxBlitJob& j, CxBlitIsa isa, const char** name) {
   if (j.src.bpp == 32 && j.dst.bpp == 32 && Aligned(j.src, 4) && Aligned(j.dst, 4)) {
     if (j.formula == CxBlitFormula::kIntBlend) {
       *name = avx2 ? "blend32/avx2" : "blend32/sse2";
-      return avx2 ? &Row32Keyed64<elk_simd::Blend32Avx2> : &Row32Keyed64<elk_simd::Blend32Sse2>;
+      return avx2 ? &Rows<&Row32Keyed64<elk_simd::Blend32Avx2>> : &Rows<&Row32Keyed64<elk_simd::Blend32Sse2>>;
     }
     if (j.formula == CxBlitFormula::kMode && j.mode == 0 && keyed) {
       *name = avx2 ? "key32/avx2" : "key32/sse2";
-      return avx2 ? &Row32Key<elk_simd::Key32Avx2> : &Row32Key<elk_simd::Key32Sse2>;
+      return avx2 ? &Rows<&Row32Key<elk_simd::Key32Avx2>> : &Rows<&Row32Key<elk_simd::Key32Sse2>>;
     }
     if (j.formula == CxBlitFormula::kMode && j.mode == 28) {
       *name = avx2 ? "add32/avx2" : "add32/sse2";
-      return avx2 ? &Row32Keyed64<elk_simd::Add32Avx2> : &Row32Keyed64<elk_simd::Add32Sse2>;
+      return avx2 ? &Rows<&Row32Keyed64<elk_simd::Add32Avx2>> : &Rows<&Row32Keyed64<elk_simd::Add32Sse2>>;
     }
   }
   if (j.src.bpp == 32 && j.dst.bpp == 16 && j.formula == CxBlitFormula::kIntBlend && Aligned(j.src, 4) &&
       Aligned(j.dst, 2) && (j.dst.format == kPixel565 || j.dst.format == kPixel555)) {
     const bool g6 = j.dst.format == kPixel565;
     *name = avx2 ? "blend32to16/avx2" : "blend32to16/sse2";
-    if (avx2) return g6 ? &Row32To16<elk_simd::Blend32To16Avx2, true> : &Row32To16<elk_simd::Blend32To16Avx2, false>;
-    return g6 ? &Row32To16<elk_simd::Blend32To16Sse2, true> : &Row32To16<elk_simd::Blend32To16Sse2, false>;
+    if (avx2) return g6 ? &Rows<&Row32To16<elk_simd::Blend32To16Avx2, true>> : &Rows<&Row32To16<elk_simd::Blend32To16Avx2, false>>;
+    return g6 ? &Rows<&Row32To16<elk_simd::Blend32To16Sse2, true>> : &Rows<&Row32To16<elk_simd::Blend32To16Sse2, false>>;
   }
   if (j.src.bpp == 16 && j.dst.bpp == 16 && j.src.format == j.dst.format && ElkIsPlain16(j.src.format) &&
       j.formula == CxBlitFormula::kMode && j.mode == 0 && (keyed || UsedBits16(j.src.format) != 0xFFFF) &&
       Aligned(j.src, 2) && Aligned(j.dst, 2)) {
     *name = avx2 ? "copy16/avx2" : "copy16/sse2";
-    return avx2 ? &Row16Copy<elk_simd::Copy16Avx2> : &Row16Copy<elk_simd::Copy16Sse2>;
+    return avx2 ? &Rows<&Row16Copy<elk_simd::Copy16Avx2>> : &Rows<&Row16Copy<elk_simd::Copy16Sse2>>;
   }
   return nullptr;
 }
@@ -513,17 +511,17 @@ CxBlitRowFn PickDedicated(const CxBlitJob& j, const char** name) {
   if (j.formula == CxBlitFormula::kMode && j.mode == 0 && !keyed && sb == db && sb > 8 &&
       (sb != 16 || (j.src.format == j.dst.format && UsedBits16(j.src.format) == 0xFFFF))) {
     *name = "move";
-    return &RowMove;
+    return &CopyRows;
   }
   if (sb == 32 && db == 32 && j.formula == CxBlitFormula::kMode && j.mode == 28 && Aligned(j.src, 4) &&
       Aligned(j.dst, 4)) {
     *name = "add32/scalar";
-    return &Row32Keyed64<Add32Scalar>;
+    return &Rows<&Row32Keyed64<Add32Scalar>>;
   }
   if (sb == 8 && db == 16 && j.table8to16 && ElkIsPlain16(j.dst.format) && j.dst.format != kPixel4444) {
     *name = "8to16/table";
-    if (j.formula == CxBlitFormula::kKeyFill) return &Row8To16<true, true>;
-    if (j.formula == CxBlitFormula::kMode && j.mode == 0) return keyed ? &Row8To16<true, false> : &Row8To16<false, false>;
+    if (j.formula == CxBlitFormula::kKeyFill) return &Rows<&Row8To16<true, true>>;
+    if (j.formula == CxBlitFormula::kMode && j.mode == 0) return keyed ? &Rows<&Row8To16<true, false>> : &Rows<&Row8To16<false, false>>;
   }
   CxBlitRowFn fn = nullptr;
   switch (sb) {
@@ -569,7 +567,7 @@ CxBlitFormula ElkBlitFormula(const CxBlitJob& j) {
   }
 }
 
-void ElkBlitGeneralRow(const CxBlitJob& j, int row) {
+void ElkBlitGeneralRow(const CxBlitJob& j, const uint8_t*, uint8_t*, int row) {
   const int sy = SourceRow(j, row), dy = j.d.top + row;
   const int n = j.d.Width();
   for (int i = 0; i < n; ++i) {
@@ -596,13 +594,26 @@ CxBlitRowFn ElkResolveBlitRow(const CxBlitJob& j, const char** name) {
     if (CxBlitRowFn fn = PickDedicated(j, out)) return fn;
   }
   *out = "general";
-  return &ElkBlitGeneralRow;
+  return &Rows<&ElkBlitGeneralRow>;
 }
 
-void ElkRunBlit(const CxBlitJob& job) {
+void ElkRunBlit(CxBlitJob& job) {
+  uint32_t palette[256];
+  if (job.src.bpp == 8 && job.src.palette) {
+    const uint8_t* p = job.src.palette;
+    for (int i = 0; i < 256; ++i) palette[i] = 0xFF000000u | (p[3 * i] << 16) | (p[3 * i + 1] << 8) | p[3 * i + 2];
+    job.srcArgb = palette;
+  }
+  job.srcLayout = ElkLayout16(job.src.format);
+  job.dstLayout = ElkLayout16(job.dst.format);
+  job.srcStep = job.formula == CxBlitFormula::kReverseRows ? -job.src.pitch : job.src.pitch;
   const CxBlitRowFn fn = ElkResolveBlitRow(job);
-  const int rows = job.d.Height();
-  for (int row = 0; row < rows; ++row) fn(job, row);
+  const uint8_t* src = job.src.bits + static_cast<ptrdiff_t>(SourceRow(job, 0)) * job.src.pitch +
+                       static_cast<ptrdiff_t>(job.s.left) * job.src.bpp / 8;
+  uint8_t* dst = job.dst.bits + static_cast<ptrdiff_t>(job.d.top) * job.dst.pitch +
+                 static_cast<ptrdiff_t>(job.d.left) * job.dst.bpp / 8;
+  fn(job, src, dst, 0, job.d.Height());
+  job.srcArgb = nullptr;  // the table lived on this stack
 }
 
 // ---------------------------------------------------------------------------
@@ -686,12 +697,24 @@ void ElkRunScaledBlit(const CxBlitJob& j) {
 // ---------------------------------------------------------------------------
 // Fills and BlendToward.
 
-void ElkFillRow32(uint32_t* row, int count, uint32_t value) {
+void ElkFillRect32(uint8_t* first, int pitch, int count, int rows, uint32_t value) {
 #if defined(__x86_64__)
-  if (g_isa >= CxBlitIsa::kAvx2) return elk_simd::Fill32Avx2(row, count, value);
-  if (g_isa >= CxBlitIsa::kSse2) return elk_simd::Fill32Sse2(row, count, value);
+  if (g_isa >= CxBlitIsa::kAvx2) return elk_simd::Fill32Avx2(first, pitch, count, rows, value);
+  if (g_isa >= CxBlitIsa::kSse2) return elk_simd::Fill32Sse2(first, pitch, count, rows, value);
 #endif
-  std::fill_n(row, count, value);
+  for (int y = 0; y < rows; ++y) std::fill_n(reinterpret_cast<uint32_t*>(first + static_cast<ptrdiff_t>(y) * pitch), count, value);
+}
+
+void ElkCopyRows(const uint8_t* src, ptrdiff_t srcPitch, uint8_t* dst, ptrdiff_t dstPitch, size_t bytes, int rows) {
+#if defined(__x86_64__)
+  if (g_isa >= CxBlitIsa::kAvx2 && bytes >= 32) return elk_simd::CopyRowsAvx2(src, srcPitch, dst, dstPitch, bytes, rows);
+  if (g_isa >= CxBlitIsa::kSse2 && bytes >= 16) return elk_simd::CopyRowsSse2(src, srcPitch, dst, dstPitch, bytes, rows);
+#endif
+  for (int r = 0; r < rows; ++r, src += srcPitch, dst += dstPitch) std::memcpy(dst, src, bytes);
+}
+
+void ElkFillRow32(uint32_t* row, int count, uint32_t value) {
+  ElkFillRect32(reinterpret_cast<uint8_t*>(row), 0, count, 1, value);
 }
 
 void ElkFillRow16(uint16_t* row, int count, uint16_t value) {

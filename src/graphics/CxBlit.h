@@ -37,7 +37,7 @@ enum class CxBlitFormula : uint8_t {
 struct CxBlitJob {
   CxPixelView src;
   CxPixelView dst;
-  CxPixelView mask;  // modes 17, 18; bits null when absent
+  const CxPixelView* mask = nullptr;  // modes 17, 18
   CxRect s;
   CxRect d;
   int64_t key = -1;  // raw value skipped, −1 none
@@ -47,22 +47,33 @@ struct CxBlitJob {
   int value2 = 0;
   int value3 = 0;
   const uint16_t* table8to16 = nullptr;  // 8→16 into a plain 16-bit layout
+  // Filled by ElkRunBlit for the dedicated routines.
+  const uint32_t* srcArgb = nullptr;  // 8-bit source: palette entries as 0xFFRRGGBB
+  CxLayout16 srcLayout{};
+  CxLayout16 dstLayout{};
+  ptrdiff_t srcStep = 0;  // bytes from one source row to the next (negative when reversed)
 };
 
-using CxBlitRowFn = void (*)(const CxBlitJob& job, int row);
+/// The routine a blit resolves to: rows first … first + rows − 1 (counted
+/// from d.top); src and dst point at the first row's first pixel (at s.left
+/// and d.left; below 8 bpp at the byte holding it). Rows step by srcStep and
+/// the destination's pitch.
+using CxBlitRowFn = void (*)(const CxBlitJob& job, const uint8_t* src, uint8_t* dst, int first, int rows);
 
 /// Picks the formula for a job whose views, rectangles and mode are set.
 CxBlitFormula ElkBlitFormula(const CxBlitJob& job);
 /// The routine for every row of a same-size job at the current level; name
 /// (when not null) receives a short description for tests and benchmarks.
 CxBlitRowFn ElkResolveBlitRow(const CxBlitJob& job, const char** name = nullptr);
-/// Runs a same-size job: rows 0 … height − 1 of d.
-void ElkRunBlit(const CxBlitJob& job);
+/// Runs a same-size job: rows 0 … height − 1 of d. Fills the job's prepared
+/// fields first (the job is changed, not copied: blits of small sprites are
+/// many and short).
+void ElkRunBlit(CxBlitJob& job);
 /// Runs a scaled job (modes 0 and 11 draw; others draw nothing).
 void ElkRunScaledBlit(const CxBlitJob& job);
 
 /// The general routine of every formula, one row.
-void ElkBlitGeneralRow(const CxBlitJob& job, int row);
+void ElkBlitGeneralRow(const CxBlitJob& job, const uint8_t* src, uint8_t* dst, int row);
 
 /// Whether a surface's pixels use a plain 16-bit layout (no palette table).
 inline bool ElkIsPlain16(int format) {
@@ -72,6 +83,10 @@ inline bool ElkIsPlain16(int format) {
 
 // Row fills and the 16-bit blend toward a value, dispatched like the blits.
 void ElkFillRow32(uint32_t* row, int count, uint32_t value);
+/// rows rows of bytes bytes each (the ranges do not overlap).
+void ElkCopyRows(const uint8_t* src, ptrdiff_t srcPitch, uint8_t* dst, ptrdiff_t dstPitch, size_t bytes, int rows);
+/// rows rows of count pixels, pitch bytes apart (rows 4-byte aligned).
+void ElkFillRect32(uint8_t* first, int pitch, int count, int rows, uint32_t value);
 void ElkFillRow16(uint16_t* row, int count, uint16_t value);
 /// Each channel c of the layout becomes (c·(256 − amount) + t·amount) / 256, amount 0–256.
 void ElkBlendTowardRow16(uint16_t* row, int count, const CxLayout16& layout, uint32_t target, int amount);
@@ -92,8 +107,10 @@ void Copy16Avx2(const uint16_t* s, uint16_t* d, int n, int64_t key, uint16_t use
 /// 32-bit source onto 565 (green6 true) or 555, integer blend, optional key.
 void Blend32To16Sse2(const uint32_t* s, uint16_t* d, int n, int64_t key, bool green6);
 void Blend32To16Avx2(const uint32_t* s, uint16_t* d, int n, int64_t key, bool green6);
-void Fill32Sse2(uint32_t* d, int n, uint32_t value);
-void Fill32Avx2(uint32_t* d, int n, uint32_t value);
+void CopyRowsSse2(const uint8_t* src, ptrdiff_t srcPitch, uint8_t* dst, ptrdiff_t dstPitch, size_t bytes, int rows);
+void CopyRowsAvx2(const uint8_t* src, ptrdiff_t srcPitch, uint8_t* dst, ptrdiff_t dstPitch, size_t bytes, int rows);
+void Fill32Sse2(uint8_t* first, int pitch, int n, int rows, uint32_t value);
+void Fill32Avx2(uint8_t* first, int pitch, int n, int rows, uint32_t value);
 void BlendToward16Sse2(uint16_t* row, int count, const CxLayout16& layout, uint32_t target, int amount);
 }  // namespace elk_simd
 

@@ -6,6 +6,8 @@
 #if defined(__x86_64__)
 #include <immintrin.h>
 
+#include <cstring>
+
 namespace elk_simd {
 namespace {
 
@@ -156,18 +158,35 @@ void Blend32To16Avx2(const uint32_t* s, uint16_t* d, int n, int64_t key, bool gr
   if (i < n) Blend32To16Sse2(s + i, d + i, n - i, key, green6);
 }
 
-void Fill32Avx2(uint32_t* d, int n, uint32_t value) {
-  int i = 0;
-  while (i < n && (reinterpret_cast<uintptr_t>(d + i) & 31)) d[i++] = value;
-  const __m256i v = _mm256_set1_epi32(static_cast<int>(value));
-  for (; i + 32 <= n; i += 32) {
-    _mm256_store_si256(reinterpret_cast<__m256i*>(d + i), v);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(d + i + 8), v);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(d + i + 16), v);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(d + i + 24), v);
+void CopyRowsAvx2(const uint8_t* src, ptrdiff_t srcPitch, uint8_t* dst, ptrdiff_t dstPitch, size_t bytes, int rows) {
+  for (int r = 0; r < rows; ++r, src += srcPitch, dst += dstPitch) {
+    if (bytes > 512) {
+      std::memcpy(dst, src, bytes);
+      continue;
+    }
+    // Thirty-two bytes at a time, the last block overlapping the one before.
+    size_t i = 0;
+    for (; i + 32 <= bytes; i += 32) Store(dst + i, Load(src + i));
+    if (i < bytes) Store(dst + bytes - 32, Load(src + bytes - 32));
   }
-  for (; i + 8 <= n; i += 8) _mm256_store_si256(reinterpret_cast<__m256i*>(d + i), v);
-  for (; i < n; ++i) d[i] = value;
+}
+
+void Fill32Avx2(uint8_t* first, int pitch, int n, int rows, uint32_t value) {
+  if (n < 8) return Fill32Sse2(first, pitch, n, rows, value);
+  const __m256i v = _mm256_set1_epi32(static_cast<int>(value));
+  for (int y = 0; y < rows; ++y, first += pitch) {
+    auto* d = reinterpret_cast<uint32_t*>(first);
+    // Unaligned first and last eight, aligned stores between (they may overlap).
+    Store(d, v);
+    Store(d + n - 8, v);
+    auto* p = reinterpret_cast<uint32_t*>((reinterpret_cast<uintptr_t>(d) + 32) & ~uintptr_t{31});
+    uint32_t* const end = d + n - 8;
+    for (; p + 16 <= end; p += 16) {
+      _mm256_store_si256(reinterpret_cast<__m256i*>(p), v);
+      _mm256_store_si256(reinterpret_cast<__m256i*>(p + 8), v);
+    }
+    for (; p < end; p += 8) _mm256_store_si256(reinterpret_cast<__m256i*>(p), v);
+  }
 }
 
 }  // namespace elk_simd

@@ -5,6 +5,8 @@
 #if defined(__x86_64__)
 #include <emmintrin.h>
 
+#include <cstring>
+
 namespace elk_simd {
 namespace {
 
@@ -158,18 +160,38 @@ void Blend32To16Sse2(const uint32_t* s, uint16_t* d, int n, int64_t key, bool gr
     if (!keyed || s[i] != static_cast<uint32_t>(key)) d[i] = ElkBlend32To16Pixel(s[i], d[i], green6);
 }
 
-void Fill32Sse2(uint32_t* d, int n, uint32_t value) {
-  int i = 0;
-  while (i < n && (reinterpret_cast<uintptr_t>(d + i) & 15)) d[i++] = value;
-  const __m128i v = _mm_set1_epi32(static_cast<int>(value));
-  for (; i + 16 <= n; i += 16) {
-    _mm_store_si128(reinterpret_cast<__m128i*>(d + i), v);
-    _mm_store_si128(reinterpret_cast<__m128i*>(d + i + 4), v);
-    _mm_store_si128(reinterpret_cast<__m128i*>(d + i + 8), v);
-    _mm_store_si128(reinterpret_cast<__m128i*>(d + i + 12), v);
+void CopyRowsSse2(const uint8_t* src, ptrdiff_t srcPitch, uint8_t* dst, ptrdiff_t dstPitch, size_t bytes, int rows) {
+  for (int r = 0; r < rows; ++r, src += srcPitch, dst += dstPitch) {
+    if (bytes > 512) {
+      std::memcpy(dst, src, bytes);
+      continue;
+    }
+    // Sixteen bytes at a time, the last block overlapping the one before.
+    size_t i = 0;
+    for (; i + 16 <= bytes; i += 16) Store(dst + i, Load(src + i));
+    if (i < bytes) Store(dst + bytes - 16, Load(src + bytes - 16));
   }
-  for (; i + 4 <= n; i += 4) _mm_store_si128(reinterpret_cast<__m128i*>(d + i), v);
-  for (; i < n; ++i) d[i] = value;
+}
+
+void Fill32Sse2(uint8_t* first, int pitch, int n, int rows, uint32_t value) {
+  const __m128i v = _mm_set1_epi32(static_cast<int>(value));
+  for (int y = 0; y < rows; ++y, first += pitch) {
+    auto* d = reinterpret_cast<uint32_t*>(first);
+    if (n < 4) {
+      for (int i = 0; i < n; ++i) d[i] = value;
+      continue;
+    }
+    // Unaligned first and last four, aligned stores between (they may overlap).
+    Store(d, v);
+    Store(d + n - 4, v);
+    auto* p = reinterpret_cast<uint32_t*>((reinterpret_cast<uintptr_t>(d) + 16) & ~uintptr_t{15});
+    uint32_t* const end = d + n - 4;
+    for (; p + 8 <= end; p += 8) {
+      _mm_store_si128(reinterpret_cast<__m128i*>(p), v);
+      _mm_store_si128(reinterpret_cast<__m128i*>(p + 4), v);
+    }
+    for (; p < end; p += 4) _mm_store_si128(reinterpret_cast<__m128i*>(p), v);
+  }
 }
 
 void BlendToward16Sse2(uint16_t* row, int count, const CxLayout16& l, uint32_t target, int amount) {

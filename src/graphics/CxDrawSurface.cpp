@@ -77,21 +77,6 @@ CxDrawSurface::~CxDrawSurface() {
   Free8To16Table();
 }
 
-CxPixelView CxDrawSurface::View() const {
-  CxPixelView v;
-  v.bits = m_pBits;
-  v.width = m_width;
-  v.height = m_height;
-  v.pitch = m_pitch;
-  v.bpp = m_bpp;
-  v.format = m_pixelFormat;
-  v.colorKey = m_colorKey;
-  v.palette = m_palette;
-  v.table12 = m_table12.get();
-  v.table12Size = m_table12Size;
-  return v;
-}
-
 bool CxDrawSurface::PixelsUsable() const {
   if (!m_pBits || m_width <= 0 || m_height <= 0 || !ValidDepth(m_bpp)) return false;
   if (m_pitch < MinPitch(m_width, m_bpp)) return false;
@@ -106,10 +91,6 @@ bool CxDrawSurface::AllocateBits(int64_t size) {
   return m_pBits != nullptr;
 }
 
-void CxDrawSurface::Lock() {
-  LockCached();
-  if (!HasExternalBits() && IsCreated()) m_pBits = static_cast<uint8_t*>(UseCached());
-}
 
 bool CxDrawSurface::Purge() {
   if (HasExternalBits() || !IsCreated() || !SwapOut()) return false;

@@ -164,7 +164,13 @@ public:
   // The pixel buffer is cached data (core/CxCachedObject): while unlocked
   // the memory manager may swap it to a file; Lock brings it back.
   /// Counts a lock and makes the buffer present; IsLoaded tells whether it is.
-  virtual void Lock();
+  virtual void Lock() {
+    LockCached();
+    // Bringing the buffer back, and now and then the use stamp, needs the
+    // memory manager's lock; a present buffer is used as it is.
+    if (!HasExternalBits() && IsCreated() && (!IsResident() || !m_pBits || (++m_touches & 31) == 0))
+      m_pBits = static_cast<uint8_t*>(UseCached());
+  }
   virtual void Unlock() { UnlockCached(); }
   virtual bool IsLoaded() const { return HasExternalBits() ? m_pBits != nullptr : m_pBits && IsResident(); }
   virtual bool HasBackingFile() const { return !GetSwapPath().empty(); }
@@ -184,7 +190,20 @@ public:
   int Get8To16Format() const { return m_table8to16Format; }
 
   /// How the surface's pixels are seen by the pixel routines.
-  CxPixelView View() const;
+  CxPixelView View() const {
+    CxPixelView v;
+    v.bits = m_pBits;
+    v.width = m_width;
+    v.height = m_height;
+    v.pitch = m_pitch;
+    v.bpp = m_bpp;
+    v.format = m_pixelFormat;
+    v.colorKey = m_colorKey;
+    v.palette = m_palette;
+    v.table12 = m_table12.get();
+    v.table12Size = m_table12Size;
+    return v;
+  }
   /// Whether the fields describe a buffer the surface can touch.
   bool PixelsUsable() const;
 
@@ -225,6 +244,7 @@ private:
   uint8_t m_blueBits = 0;
   uint32_t m_tag = 0;
   uint8_t m_flags = 0;
+  uint8_t m_touches = 0;  // locks since the last use stamp
 };
 
 /// Locks a surface for a scope; ok() tells whether its pixels may be touched.

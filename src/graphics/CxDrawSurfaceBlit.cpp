@@ -119,7 +119,11 @@ int CxDrawSurface::BlitTo(CxDrawSurface* dest, const CxRect* destRect, const CxR
   CxDrawSurface* mask = params && (mode == 17 || mode == 18) ? params->mask : nullptr;
   if (mask && mask->IsCreated() && !mask->GetError()) mask->Lock();
   else mask = nullptr;
-  if (mask && mask->IsLoaded() && mask->PixelsUsable()) job.mask = mask->View();
+  CxPixelView maskView;
+  if (mask && mask->IsLoaded() && mask->PixelsUsable()) {
+    maskView = mask->View();
+    job.mask = &maskView;
+  }
   job.formula = ElkBlitFormula(job);
 
   if (m_bpp == 8 && dest->m_bpp == 16) {

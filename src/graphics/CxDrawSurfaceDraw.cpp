@@ -56,16 +56,16 @@ void CxDrawSurface::FillRect(const CxRect* rect, uint32_t value) {
   if (!lock.ok()) return;
   OnBeginFill();
   const int w = r.Width();
-  for (int y = r.top; y <= r.bottom; ++y) {
-    uint8_t* row = GetPixelAddress(r.left, y);
+  uint8_t* first = m_pBits + static_cast<ptrdiff_t>(r.top) * m_pitch + static_cast<ptrdiff_t>(r.left) * m_bpp / 8;
+  if (m_bpp == 32 && reinterpret_cast<uintptr_t>(first) % 4 == 0 && m_pitch % 4 == 0) {
+    ElkFillRect32(first, m_pitch, w, r.Height(), value);
+    OnEndFill();
+    return;
+  }
+  for (int y = r.top; y <= r.bottom; ++y, first += m_pitch) {
+    uint8_t* row = first;
     const uintptr_t address = reinterpret_cast<uintptr_t>(row);
     switch (m_bpp) {
-      case 32:
-        if (address % 4 == 0) {
-          ElkFillRow32(reinterpret_cast<uint32_t*>(row), w, value);
-          continue;
-        }
-        break;
       case 16:
         if (address % 2 == 0) {
           ElkFillRow16(reinterpret_cast<uint16_t*>(row), w, static_cast<uint16_t>(value));
