@@ -72,6 +72,37 @@ int IsLegalUTF8String(lua_State* L) {
   return 1;
 }
 
+int BindKey(lua_State* L) {
+  const char* key = ElkCheckString(L, 1);
+  const char* command = ElkCheckString(L, 2);
+  ElkTarget<CxGameApp>(L)->GetKeyBinds().Bind(key, command);
+  return 0;
+}
+
+int UnBindKey(lua_State* L) {
+  const char* key = ElkCheckString(L, 1);
+  ElkTarget<CxGameApp>(L)->GetKeyBinds().UnBind(key);
+  return 0;
+}
+
+int UnBindAllKeys(lua_State* L) {
+  ElkTarget<CxGameApp>(L)->GetKeyBinds().UnBindAll();
+  return 0;
+}
+
+int NewFileSystem(lua_State* L) {
+  const char* macro = ElkCheckString(L, 1);
+  const char* path = ElkCheckString(L, 2);
+  lua_pushboolean(L, ElkTarget<CxGameApp>(L)->NewFileSystem(macro, path) != nullptr);
+  return 1;
+}
+
+int RemoveFileSystem(lua_State* L) {
+  const char* macro = ElkCheckString(L, 1);
+  lua_pushboolean(L, ElkTarget<CxGameApp>(L)->RemoveFileSystem(macro));
+  return 1;
+}
+
 int PauseRoom(lua_State* L) {
   ElkTarget<CxGameApp>(L)->PauseRoom();
   return 0;
@@ -139,6 +170,11 @@ const CxScriptFunction kGameFunctions[] = {
     {"IsLeavingRoom", &IsLeavingRoom},
     {"ReloadRoom", &ReloadRoom},
     {"GetCurRoomName", &GetCurRoomName},
+    {"BindKey", &BindKey},
+    {"UnBindKey", &UnBindKey},
+    {"UnBindAllKeys", &UnBindAllKeys},
+    {"NewFileSystem", &NewFileSystem},
+    {"RemoveFileSystem", &RemoveFileSystem},
 };
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include "app/CxGameWindow.h"
 #include "app/CxSystemPort.h"
 #include "core/CxLog.h"
-#include "core/CxPlainFile.h"
+#include "core/CxFileSystem.h"
 #include "script/CxLuaEngine.h"
 
 namespace {
@@ -62,7 +62,13 @@ void CxGameApp::Create() {
   if (installPath.empty()) installPath = GetLocalPath().str();
   SetInstallPath(installPath.c_str());
   SetCDPath(cdPath.c_str());
+  if (!m_cdPath.IsEmpty()) NewFileSystem("<CDPath>", m_cdPath);
+  NewFileSystem("<InstallPath>", m_installPath);
 }
+
+CxFileSystem* CxGameApp::NewFileSystem(const char* macro, const char* path) { return ElkNewFileSystem(macro, path); }
+
+bool CxGameApp::RemoveFileSystem(const char* macro) { return ElkRemoveFileSystem(macro); }
 
 void CxGameApp::SetInstallPath(const char* path) { m_installPath = AsFolder(path ? path : ""); }
 
@@ -72,8 +78,8 @@ void CxGameApp::Initialize() {
   CxDisplayApp::Initialize();
   if (CxLuaEngine* engine = GetScriptEngine()) {
     RegisterGameScriptFunctions(*this);
-    const CxString autorun = CxString::Format("%sautorun.lua", m_installPath.c_str());
-    if (ElkFileExists(autorun)) engine->RunFile(autorun);
+    m_keyBinds.Load(*this);
+    if (ElkFsFileExists("autorun.lua")) engine->RunFile("autorun.lua");
   }
   CreateRooms();
 }
@@ -116,7 +122,9 @@ void CxGameApp::Stop() {
 }
 
 void CxGameApp::Shutdown() {
+  m_keyBinds.UnBindAll();
   CxDisplayApp::Shutdown();
+  ElkRemoveAllFileSystems();
   if (m_screenSaverWasOn) ElkSystem().SetScreenSaverEnabled(true);
   m_installPath.Clear();
   m_cdPath.Clear();
@@ -150,6 +158,10 @@ void CxGameApp::OnDeActivate() {
 }
 
 void CxGameApp::OnKeyHit(int key, int repeat) {
+  // A bound key runs its command and is then handled as usual.
+  if (const CxKeyBind* bind = m_keyBinds.Find(key)) {
+    if (CxLuaEngine* engine = GetScriptEngine()) engine->RunString(bind->m_command);
+  }
   const bool altQ = key == (kKeyAlt | 'Q') || key == (kKeyAlt | 'q');
   if (altQ || key == (kKeyAlt | kKeyF4)) RequestQuit();
 }

@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "app/CxDisplayApp.h"
+#include "app/CxKeyCodes.h"
 #include "app/CxPauseResume.h"
 #include "core/CxLinkedList.h"
 #include "core/CxStack.h"
 #include "core/CxString.h"
 
+class CxFileSystem;
 class CxGameWindow;
 class CxGameRoomRegistrar;
 
@@ -36,6 +38,12 @@ public:
   const CxString& GetInstallPath() const { return m_installPath; }
   virtual void SetCDPath(const char* path);
   const CxString& GetCDPath() const { return m_cdPath; }
+
+  /// Mounts path under macro (a folder, or a zip archive for ".zip").
+  virtual CxFileSystem* NewFileSystem(const char* macro, const char* path);
+  virtual bool RemoveFileSystem(const char* macro);
+
+  CxKeyBindList& GetKeyBinds() { return m_keyBinds; }
 
   // Rooms.
   virtual void ProcessRoomChange();
@@ -69,6 +77,7 @@ protected:
   void CreateRooms();
 
 private:
+  CxKeyBindList m_keyBinds;
   CxString m_installPath;
   CxString m_cdPath;
   CxLinkedList<CxGameWindow*> m_liveRooms;  // owned

@@ -1,6 +1,6 @@
 #include "game/CHeartlineApp.h"
 
-#include "core/CxPlainFile.h"
+#include "core/CxFileSystem.h"
 #include "script/CxLuaEngine.h"
 
 namespace {
@@ -32,9 +32,8 @@ const CxAppDescriptor& CHeartlineApp::Descriptor() {
 CHeartlineApp::CHeartlineApp(const char* optionsFile) : CxGameApp(MakeDescriptor(optionsFile)) {}
 
 void CHeartlineApp::Start() {
-  const CxString startup = CxString::Format("%sstartup.lua", GetInstallPath().c_str());
-  if (GetScriptEngine() && ElkFileExists(startup)) {
-    GetScriptEngine()->RunFile(startup);
+  if (GetScriptEngine() && ElkFsFileExists("startup.lua")) {
+    GetScriptEngine()->RunFile("startup.lua");
     return;
   }
   GotoRoom("MainMenu");

@@ -14,7 +14,7 @@ extern "C" {
 }
 
 #include "core/CxLog.h"
-#include "core/CxPlainFile.h"
+#include "core/CxFileSystem.h"
 #include "script/CxLuaBinding.h"
 #include "script/CxLuaPending.h"
 #include "script/CxScriptHost.h"
@@ -68,7 +68,7 @@ int DoFile(lua_State* L) {
   int status;
   {
     std::string contents;
-    if (ElkReadWholeFile(name, &contents) != 0) return 0;
+    if (ElkFsReadWholeFile(name, &contents) != 0) return 0;
     const std::string chunkName = std::string("@") + name;
     status = luaL_loadbuffer(L, contents.data(), contents.size(), chunkName.c_str());
   }
@@ -114,7 +114,7 @@ int GetStartupPath(lua_State* L) { return PushHostText(L, &CxScriptHost::ScriptS
 
 int FileExists(lua_State* L) {
   const char* path = ElkCheckString(L, 1);
-  lua_pushboolean(L, ElkFileExists(path));
+  lua_pushboolean(L, ElkFsFileExists(path));
   return 1;
 }
 

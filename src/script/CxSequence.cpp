@@ -4,7 +4,7 @@
 #include <new>
 
 #include "core/CxLog.h"
-#include "core/CxPlainFile.h"
+#include "core/CxFileSystem.h"
 #include "script/CxEventKinds.h"
 #include "script/CxInterpolator.h"
 
@@ -147,7 +147,7 @@ int CxEventSequenceFile::Load(const char* path, const CxInterpolator* variables)
     ~Nesting() { --g_nesting; }
   } nesting;
   std::string contents;
-  const int code = ElkReadWholeFile(path ? path : "", &contents);
+  const int code = ElkFsReadWholeFile(path ? path : "", &contents);
   if (code != 0) return ReportError(code, "Could not open %s", path ? path : "");
   m_fileName = path;
 

@@ -12,6 +12,8 @@
 #include "app/CxGameRoomRegistrar.h"
 #include "app/CxGameWindow.h"
 #include "core/CxRandom.h"
+#include "script/CxLuaEngine.h"
+#include "support/ZipWriter.h"
 #include "support/AppHarness.h"
 
 namespace {
@@ -304,4 +306,50 @@ TEST_F(CxAppTest, ConstructionReadsTheSeedAndIdentity) {
   EXPECT_STREQ(app.GetVersionText().c_str(), "Named v1.02 build 34");
   EXPECT_STREQ(app.GetBuildDate().c_str(), "Jan  1 2026 00:00:00");
   EXPECT_EQ(CxApp::Get(), &app);
+}
+
+TEST_F(CxAppTest, KeyBindsRunTheirCommandAndTheKeyIsHandledAsUsual) {
+  harness.WriteOptions("[Engine.Game.KeyBinds]\nf5=hits = (hits or 0) + 1\nQ=quitKey = true\n");
+  TraceApp app(harness.Descriptor());
+  app.onFrame = [&](TraceApp& a) {
+    if (a.frames == 1) {
+      harness.window.Push(CxMessage::KeyDown, 261, 1);            // F5
+      harness.window.Push(CxMessage::Char, 'q', 1);               // lower case finds the bind of Q
+      harness.window.Push(CxMessage::Char, 0x10000000 | 'q', 1);  // Alt+Q still quits
+    }
+    if (a.frames > 20) a.RequestQuit();
+  };
+  int hits = 0;
+  bool quitKey = false;
+  app.onFrame = [&, inner = app.onFrame](TraceApp& a) {
+    inner(a);
+    if (a.GetScriptEngine()) {
+      hits = a.GetScriptEngine()->GetInteger("hits", 0);
+      quitKey = a.GetScriptEngine()->GetInteger("quitKey and 1 or 0", 0) == 1;
+    }
+  };
+  app.Main({"prog"});
+  EXPECT_EQ(hits, 1);
+  EXPECT_TRUE(quitKey);
+  EXPECT_LT(app.frames, 10);
+}
+
+TEST_F(CxAppTest, ScriptsRunFromAMountedZip) {
+  ZipWriter zip;
+  zip.AddFile("SCRIPTS/Level.lua", "levelSetting = { totalTime = 90 }\n");
+  harness.dir.Write("data/levels.zip", zip.Build());
+  // autorun.lua in the install folder mounts the archive and runs a script
+  // from it, spelling the folder with another case and a backslash.
+  harness.dir.Write("data/autorun.lua",
+                    "assert(NewFileSystem('<Levels>', elk.app.GetInstallPath() .. 'levels.zip'))\n"
+                    "dofile('<Levels>scripts\\\\level.lua')\n");
+  harness.WriteOptions("[Startup]\nInstallPath=" + harness.dir.File("data") + "\n");
+  TraceApp app(harness.Descriptor());
+  int totalTime = 0;
+  app.onFrame = [&](TraceApp& a) {
+    totalTime = a.GetScriptEngine()->GetInteger("levelSetting.totalTime", 0);
+    a.RequestQuit();
+  };
+  app.Main({"prog"});
+  EXPECT_EQ(totalTime, 90);
 }
