@@ -131,7 +131,13 @@ public:
   virtual void SetBitsPerPixel(int bpp) { m_bpp = bpp; }
   virtual void SetWidth(int width) { m_width = width; }
   virtual void SetHeight(int height) { m_height = height; }
-  virtual void SetBits(uint8_t* bits) { m_pBits = bits; }
+  /// Hands the surface someone else's buffer: its own is freed and the
+  /// buffer is treated as external (never freed or swapped).
+  virtual void SetBits(uint8_t* bits) {
+    if (!HasExternalBits()) FreeCached();
+    m_pBits = bits;
+    m_flags |= kExternalBits;
+  }
   /// Copies count bytes (at most 768) into the palette; 16 beyond.
   virtual int SetPalette(const uint8_t* bytes, int count);
   virtual const uint8_t* GetPalette() const { return m_palette; }

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "graphics/CxBlit.h"
@@ -106,9 +107,7 @@ int CxDrawSurface::BlitTo(CxDrawSurface* dest, const CxRect* destRect, const CxR
     return m_error;
   }
 
-  CxBlitJob job;
-  job.src = View();
-  job.dst = dest->View();
+  CxBlitJob job(View(), dest->View());
   job.s = Narrow(s);
   job.d = Narrow(d);
   job.key = key;
@@ -119,11 +118,9 @@ int CxDrawSurface::BlitTo(CxDrawSurface* dest, const CxRect* destRect, const CxR
   CxDrawSurface* mask = params && (mode == 17 || mode == 18) ? params->mask : nullptr;
   if (mask && mask->IsCreated() && !mask->GetError()) mask->Lock();
   else mask = nullptr;
-  CxPixelView maskView;
-  if (mask && mask->IsLoaded() && mask->PixelsUsable()) {
-    maskView = mask->View();
-    job.mask = &maskView;
-  }
+  // The mask's view is made only when a mask is used (blits are many and short).
+  alignas(CxPixelView) unsigned char maskStorage[sizeof(CxPixelView)];
+  if (mask && mask->IsLoaded() && mask->PixelsUsable()) job.mask = new (maskStorage) CxPixelView(mask->View());
   job.formula = ElkBlitFormula(job);
 
   if (m_bpp == 8 && dest->m_bpp == 16) {
