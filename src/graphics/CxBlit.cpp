@@ -408,7 +408,11 @@ void Rows(const CxBlitJob& j, const uint8_t* src, uint8_t* dst, int first, int r
 
 /// Same layout, no key: whole rows of bytes.
 void CopyRows(const CxBlitJob& j, const uint8_t* src, uint8_t* dst, int, int rows) {
-  ElkCopyRows(src, j.srcStep, dst, j.dst.pitch, static_cast<size_t>(j.d.Width()) * static_cast<size_t>(j.src.bpp / 8), rows);
+  const size_t bytes = static_cast<size_t>(j.d.Width()) * static_cast<size_t>(j.src.bpp / 8);
+#if defined(__x86_64__)
+  if (g_isa >= CxBlitIsa::kAvx2 && bytes >= 32) return elk_simd::CopyRowsAvx2(src, j.srcStep, dst, j.dst.pitch, bytes, rows);
+#endif
+  ElkCopyRows(src, j.srcStep, dst, j.dst.pitch, bytes, rows);
 }
 
 template <class S, class D>
@@ -548,6 +552,7 @@ CxBlitIsa ElkGetBlitIsa() { return g_isa; }
 CxBlitIsa ElkBestBlitIsa() { return g_bestIsa; }
 
 CxBlitFormula ElkBlitFormula(const CxBlitJob& j) {
+  if (j.mode != 3 && j.mode != 9 && j.mode != 10 && j.mode != 14) return CxBlitFormula::kMode;
   const int sb = j.src.bpp, db = j.dst.bpp;
   const bool keyed = j.key != -1;
   const bool sameSize = j.s.Width() == j.d.Width() && j.s.Height() == j.d.Height();
@@ -604,8 +609,8 @@ void ElkRunBlit(CxBlitJob& job) {
     for (int i = 0; i < 256; ++i) palette[i] = 0xFF000000u | (p[3 * i] << 16) | (p[3 * i + 1] << 8) | p[3 * i + 2];
     job.srcArgb = palette;
   }
-  job.srcLayout = ElkLayout16(job.src.format);
-  job.dstLayout = ElkLayout16(job.dst.format);
+  if (job.src.bpp == 16) job.srcLayout = ElkLayout16(job.src.format);
+  if (job.dst.bpp == 16) job.dstLayout = ElkLayout16(job.dst.format);
   job.srcStep = job.formula == CxBlitFormula::kReverseRows ? -job.src.pitch : job.src.pitch;
   const CxBlitRowFn fn = ElkResolveBlitRow(job);
   const uint8_t* src = job.src.bits + static_cast<ptrdiff_t>(SourceRow(job, 0)) * job.src.pitch +

@@ -34,10 +34,8 @@ enum class CxBlitFormula : uint8_t {
 
 /// One resolved blit: views of both surfaces, the clipped rectangles and the
 /// mode's arguments. s and d have the same size except in scaled blits.
+/// The views start unset; whoever makes a job fills them.
 struct CxBlitJob {
-  CxBlitJob() = default;
-  CxBlitJob(const CxPixelView& source, const CxPixelView& dest) : src(source), dst(dest) {}
-
   CxPixelView src;
   CxPixelView dst;
   const CxPixelView* mask = nullptr;  // modes 17, 18

@@ -164,10 +164,20 @@ void CopyRowsAvx2(const uint8_t* src, ptrdiff_t srcPitch, uint8_t* dst, ptrdiff_
       std::memcpy(dst, src, bytes);
       continue;
     }
-    // Thirty-two bytes at a time, the last block overlapping the one before.
-    size_t i = 0;
-    for (; i + 32 <= bytes; i += 32) Store(dst + i, Load(src + i));
-    if (i < bytes) Store(dst + bytes - 32, Load(src + bytes - 32));
+    // Rows of sprites are short: the first and last blocks are loaded before
+    // anything is stored (they may overlap), then the middle in a loop.
+    const __m256i head0 = Load(src), tail0 = Load(src + bytes - 32);
+    if (bytes <= 64) {
+      Store(dst, head0);
+      Store(dst + bytes - 32, tail0);
+      continue;
+    }
+    const __m256i head1 = Load(src + 32), tail1 = Load(src + bytes - 64);
+    for (size_t i = 64; i + 64 < bytes; i += 32) Store(dst + i, Load(src + i));
+    Store(dst, head0);
+    Store(dst + 32, head1);
+    Store(dst + bytes - 64, tail1);
+    Store(dst + bytes - 32, tail0);
   }
 }
 

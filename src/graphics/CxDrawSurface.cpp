@@ -77,13 +77,6 @@ CxDrawSurface::~CxDrawSurface() {
   Free8To16Table();
 }
 
-bool CxDrawSurface::PixelsUsable() const {
-  if (!m_pBits || m_width <= 0 || m_height <= 0 || !ValidDepth(m_bpp)) return false;
-  if (m_pitch < MinPitch(m_width, m_bpp)) return false;
-  if (HasExternalBits()) return true;  // the owner vouches for the buffer's size
-  return int64_t{m_pitch} * m_height <= static_cast<int64_t>(GetCachedSize());
-}
-
 bool CxDrawSurface::AllocateBits(int64_t size) {
   m_pBits = nullptr;
   if (size <= 0 || size > INT_MAX || !AllocateCached(static_cast<size_t>(size))) return false;

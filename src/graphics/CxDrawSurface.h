@@ -174,7 +174,7 @@ public:
     LockCached();
     // Bringing the buffer back, and now and then the use stamp, needs the
     // memory manager's lock; a present buffer is used as it is.
-    if (!HasExternalBits() && IsCreated() && (!IsResident() || !m_pBits || (++m_touches & 31) == 0))
+    if ((m_flags & (kExternalBits | kCreated)) == kCreated && (!IsResident() || !m_pBits || (++m_touches & 31) == 0))
       m_pBits = static_cast<uint8_t*>(UseCached());
   }
   virtual void Unlock() { UnlockCached(); }
@@ -198,20 +198,29 @@ public:
   /// How the surface's pixels are seen by the pixel routines.
   CxPixelView View() const {
     CxPixelView v;
-    v.bits = m_pBits;
-    v.width = m_width;
-    v.height = m_height;
-    v.pitch = m_pitch;
-    v.bpp = m_bpp;
-    v.format = m_pixelFormat;
-    v.colorKey = m_colorKey;
-    v.palette = m_palette;
-    v.table12 = m_table12.get();
-    v.table12Size = m_table12Size;
+    FillView(&v);
     return v;
   }
+  void FillView(CxPixelView* v) const {
+    v->bits = m_pBits;
+    v->width = m_width;
+    v->height = m_height;
+    v->pitch = m_pitch;
+    v->bpp = m_bpp;
+    v->format = m_pixelFormat;
+    v->colorKey = m_colorKey;
+    v->palette = m_palette;
+    v->table12 = m_table12.get();
+    v->table12Size = m_table12Size;
+  }
   /// Whether the fields describe a buffer the surface can touch.
-  bool PixelsUsable() const;
+  bool PixelsUsable() const {
+    if (!m_pBits || m_width <= 0 || m_height <= 0) return false;
+    if (m_bpp != 32 && m_bpp != 16 && m_bpp != 24 && m_bpp != 8 && m_bpp != 4 && m_bpp != 2 && m_bpp != 1) return false;
+    if (m_pitch < (int64_t{m_width} * m_bpp + 7) / 8) return false;
+    // An external buffer's owner vouches for its size.
+    return HasExternalBits() || int64_t{m_pitch} * m_height <= static_cast<int64_t>(GetCachedSize());
+  }
 
   /// The image filters' hooks; null restores "no filter".
   static void SetImageIo(CxImageIoFn load, CxImageIoFn save);
@@ -258,7 +267,7 @@ class CxSurfaceLock {
 public:
   explicit CxSurfaceLock(CxDrawSurface* surface) : m_surface(surface) {
     m_surface->Lock();
-    m_ok = m_surface->IsLoaded() && m_surface->PixelsUsable();
+    m_ok = m_surface->CxDrawSurface::IsLoaded() && m_surface->PixelsUsable();
   }
   ~CxSurfaceLock() { m_surface->Unlock(); }
   CxSurfaceLock(const CxSurfaceLock&) = delete;

@@ -60,7 +60,7 @@ int CxDrawSurface::BlitTo(CxDrawSurface* dest, const CxRect* destRect, const CxR
                           const CxBlitParams* params) {
   const int mode = params ? params->mode : 0;
   if (!dest || m_error || dest->GetError() || mode == 16) return m_error;
-  if (!IsCreated() || !dest->IsCreated()) return m_error;
+  if (!(m_flags & kCreated) || !(dest->m_flags & kCreated)) return m_error;
   const int64_t keyValue = colorKey == -1 ? m_colorKey : colorKey;
   const int64_t key = keyValue == -1 ? -1 : int64_t{static_cast<uint32_t>(keyValue)};
 
@@ -107,7 +107,9 @@ int CxDrawSurface::BlitTo(CxDrawSurface* dest, const CxRect* destRect, const CxR
     return m_error;
   }
 
-  CxBlitJob job(View(), dest->View());
+  CxBlitJob job;
+  FillView(&job.src);
+  dest->FillView(&job.dst);
   job.s = Narrow(s);
   job.d = Narrow(d);
   job.key = key;

@@ -55,18 +55,20 @@ CxLayout16 ElkLayout16(int code);
 /// Layout of the 12-bit colour table's entries: 565 when the screen is 565, else 555.
 CxLayout16 ElkPal12TableLayout();
 
-/// A surface's pixels as the blit and pixel routines see them (borrowed pointers).
+/// A surface's pixels as the blit and pixel routines see them (borrowed
+/// pointers). A plain record without initialisers: blits fill one per call
+/// in place, and copying or clearing it showed in the cost of small blits.
 struct CxPixelView {
-  uint8_t* bits = nullptr;
-  int width = 0;
-  int height = 0;
-  int pitch = 0;
-  int bpp = 0;
-  int format = 0;
-  int colorKey = -1;
-  const uint8_t* palette = nullptr;  // 768 bytes, entries R, G, B
-  const uint16_t* table12 = nullptr; // kTable12Capacity entries
-  int table12Size = 0;
+  uint8_t* bits;
+  int width;
+  int height;
+  int pitch;
+  int bpp;
+  int format;
+  int colorKey;                // −1 none
+  const uint8_t* palette;      // 768 bytes, entries R, G, B
+  const uint16_t* table12;     // kTable12Capacity entries, or null
+  int table12Size;
 };
 
 constexpr int kTable12Capacity = 4096;
