@@ -6,6 +6,7 @@ pkg_check_modules(LUA51 REQUIRED IMPORTED_TARGET lua5.1)
 find_package(ZLIB REQUIRED)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(MPG123 REQUIRED IMPORTED_TARGET libmpg123)
+pkg_check_modules(LIBPNG REQUIRED IMPORTED_TARGET libpng)
 
 if(ELK_BUILD_TESTS)
   find_package(GTest REQUIRED)

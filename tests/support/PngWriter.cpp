@@ -1,0 +1,89 @@
+#include "support/PngWriter.h"
+
+#include <png.h>
+#include <zlib.h>
+
+#include <csetjmp>
+#include <stdexcept>
+
+namespace {
+
+void Append(png_structp png, png_bytep data, size_t length) {
+  static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
+}
+
+void Flush(png_structp) {}
+
+void PutBe32(std::string* out, uint32_t v) {
+  for (int shift = 24; shift >= 0; shift -= 8) out->push_back(static_cast<char>((v >> shift) & 0xFF));
+}
+
+/// Runs libpng's writer; false when libpng refused the spec.
+bool Write(const PngSpec& spec, std::string* out, std::vector<png_bytep>* rows) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!info) {
+    png_destroy_write_struct(&png, nullptr);
+    return false;
+  }
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_set_write_fn(png, out, &Append, &Flush);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(spec.width), static_cast<png_uint_32>(spec.height), spec.bitDepth,
+               spec.colorType, spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  if (!spec.palette.empty())
+    png_set_PLTE(png, info, reinterpret_cast<png_const_colorp>(spec.palette.data()),
+                 static_cast<int>(spec.palette.size() / 3));
+  if (!spec.trns.empty())
+    png_set_tRNS(png, info, spec.trns.data(), static_cast<int>(spec.trns.size()), nullptr);
+  png_text comment{};
+  if (!spec.text.empty()) {
+    comment.compression = PNG_TEXT_COMPRESSION_NONE;
+    comment.key = const_cast<char*>("Comment");
+    comment.text = const_cast<char*>(spec.text.c_str());
+    png_set_text(png, info, &comment, 1);
+  }
+  png_write_info(png, info);
+  png_write_image(png, rows->data());
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+}  // namespace
+
+std::string WritePng(const PngSpec& spec) {
+  const size_t rowBytes = spec.height > 0 ? spec.rows.size() / static_cast<size_t>(spec.height) : 0;
+  std::vector<uint8_t> copy(spec.rows);
+  std::vector<png_bytep> rows;
+  for (int y = 0; y < spec.height; ++y) rows.push_back(copy.data() + y * rowBytes);
+  std::string out;
+  if (!Write(spec, &out, &rows)) throw std::runtime_error("libpng refused the test picture");
+  return out;
+}
+
+std::string PngChunk(const char* type, const std::string& data) {
+  std::string out;
+  PutBe32(&out, static_cast<uint32_t>(data.size()));
+  std::string body = std::string(type, 4) + data;
+  out += body;
+  PutBe32(&out, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
+  return out;
+}
+
+std::string PngHeaderData(uint32_t width, uint32_t height, int bitDepth, int colorType, int interlace) {
+  std::string out;
+  PutBe32(&out, width);
+  PutBe32(&out, height);
+  out.push_back(static_cast<char>(bitDepth));
+  out.push_back(static_cast<char>(colorType));
+  out.push_back(0);
+  out.push_back(0);
+  out.push_back(static_cast<char>(interlace));
+  return out;
+}
+
+std::string PngSignature() { return std::string("\x89PNG\r\n\x1a\n", 8); }
