@@ -12,7 +12,9 @@
 #include "app/CxSystemPort.h"
 #include "game/CHeartlineApp.h"
 #include "game/CommandLine.h"
+#include "graphics/CxScreenPort.h"
 #include "platform/null/NullClock.h"
+#include "platform/null/NullScreen.h"
 #include "platform/null/NullWindow.h"
 #include "platform/posix/PosixClock.h"
 #include "platform/posix/PosixSystem.h"
@@ -53,6 +55,8 @@ int main(int argc, char** argv) {
   std::unique_ptr<SdlWindow> sdlWindow;
   if (!options.headless) sdlWindow = std::make_unique<SdlWindow>();
   CxWindowApp::SetWindowPort(sdlWindow ? static_cast<CxWindowPort*>(sdlWindow.get()) : &nullWindow);
+  NullScreen nullScreen;
+  ElkSetScreenPort(&nullScreen);
 
   const std::string optionsFile = options.optionsFile.empty() ? std::string() : Absolute(options.optionsFile);
   CHeartlineApp app(optionsFile.c_str());
@@ -72,6 +76,7 @@ int main(int argc, char** argv) {
 
   const int code = app.Main(words);
   CxWindowApp::SetWindowPort(nullptr);
+  ElkSetScreenPort(nullptr);
   ElkSetClock(nullptr);
   ElkSetSystem(nullptr);
   return code;

@@ -1,6 +1,15 @@
 #include "app/CxDisplayApp.h"
 
 #include "core/CxLog.h"
+#include "graphics/CxCursorManager.h"
+#include "graphics/CxDisplayObject.h"
+#include "graphics/CxDisplayTree.h"
+#include "graphics/CxScreenPort.h"
+#include "graphics/CxScreenSurface.h"
+
+namespace {
+constexpr int kAlt = 0x10000000;
+}
 
 CxDisplayApp::CxDisplayApp(const CxAppDescriptor& descriptor) : CxWindowApp(descriptor) {}
 
@@ -18,7 +27,82 @@ void CxDisplayApp::Initialize() {
   m_errorHandlerInstalled = true;
 }
 
+void CxDisplayApp::OnScreenCreated() {
+  CxScreenSurface* screen = GetScreen();
+  CxDrawSurface* back = screen->GetSurface();
+  const bool internal = m_internalSize.width > 0 && m_internalSize.height > 0;
+  const CxSize size = internal ? m_internalSize : CxSize{back->GetWidth(), back->GetHeight()};
+  CxDisplayTree::SetUp(size, screen->GetBufferCount());
+}
+
+void CxDisplayApp::DrawFrame() {
+  CxScreenSurface* screen = GetScreen();
+  if (!screen || !CxDisplayTree::Root()) return;
+  const std::vector<CxRect> rects = CxDisplayTree::RedrawDirty(screen->GetSurface());
+  if (!IsMinimized()) screen->Present(&rects);
+}
+
+void CxDisplayApp::OnSize(const CxSize& size) {
+  CxScreenSurface* screen = GetScreen();
+  if (!screen || (m_state & kStateDirectDrawScreen)) return;
+  CxDrawSurface* back = screen->GetSurface();
+  if (back->GetWidth() == size.width && back->GetHeight() == size.height) return;
+  DestroyScreen();
+  m_screen.reset(CreateScreen(size.width, size.height, GetAppDepth()));
+  if (m_screen) OnScreenCreated();
+}
+
+void CxDisplayApp::OnPaint(const CxRect& rect) {
+  CxDisplayTree::AddDirtyRect(rect);
+  Redraw();
+}
+
+CxPoint CxDisplayApp::ToRootPoint(const CxPoint& windowPoint) const {
+  CxPoint point = ElkScreenPort() ? ElkScreenPort()->WindowToBuffer(windowPoint) : windowPoint;
+  const CxDisplayObject* root = CxDisplayTree::Root();
+  const int clientWidth = GetAppWidth();
+  const int clientHeight = GetAppHeight();
+  if (root && clientWidth > 0 && clientHeight > 0 &&
+      (root->GetWidth() != clientWidth || root->GetHeight() != clientHeight)) {
+    point.x = point.x * root->GetWidth() / clientWidth;
+    point.y = point.y * root->GetHeight() / clientHeight;
+  }
+  return point;
+}
+
+void CxDisplayApp::OnMouseMessage(const CxMessage& message) {
+  const CxPoint point = ToRootPoint(CxPoint{message.x, message.y});
+  CxCursorManager::SetMousePosition(point);
+  const int flags = static_cast<int>(message.buttons);
+  using Tree = CxDisplayTree::MouseEvent;
+  Tree event;
+  switch (message.kind) {
+    case CxMessage::MouseMove: event = CxDisplayTree::kMove; break;
+    case CxMessage::Wheel: event = CxDisplayTree::kWheel; break;
+    case CxMessage::LDown: event = CxDisplayTree::kLDown; break;
+    case CxMessage::LUp: event = CxDisplayTree::kLUp; break;
+    case CxMessage::LDbl: event = CxDisplayTree::kLDbl; break;
+    case CxMessage::MDown: event = CxDisplayTree::kMDown; break;
+    case CxMessage::MUp: event = CxDisplayTree::kMUp; break;
+    case CxMessage::MDbl: event = CxDisplayTree::kMDbl; break;
+    case CxMessage::RDown: event = CxDisplayTree::kRDown; break;
+    case CxMessage::RUp: event = CxDisplayTree::kRUp; break;
+    case CxMessage::RDbl: event = CxDisplayTree::kRDbl; break;
+    default: return;
+  }
+  CxDisplayTree::DispatchMouse(event, flags, point, message.a);
+}
+
+void CxDisplayApp::OnKeyHit(int key, int repeat) {
+  CxDisplayTree::DispatchKeyHit(key, repeat);
+  const bool altQ = key == (kAlt | 'Q') || key == (kAlt | 'q');
+  if (altQ || key == (kAlt | 260)) RequestQuit();
+}
+
+void CxDisplayApp::OnKeyUp(int key, int repeat) { CxDisplayTree::DispatchKeyUp(key, repeat); }
+
 void CxDisplayApp::Shutdown() {
+  CxDisplayTree::TearDown();
   if (m_errorHandlerInstalled) {
     ElkSetErrorCallback(std::move(m_previousErrorCallback));
     m_previousErrorCallback = nullptr;

@@ -14,10 +14,18 @@ public:
   void Create() override;
   void Initialize() override;
   void Shutdown() override;
+  void OnScreenCreated() override;
+  void OnSize(const CxSize& size) override;
+  void OnPaint(const CxRect& rect) override;
+  void OnKeyHit(int key, int repeat) override;
+  void OnKeyUp(int key, int repeat) override;
+  void OnMouseMessage(const CxMessage& message) override;
 
   virtual void Redraw() { DrawFrame(); }
   /// Draws the dirty parts of the display tree and presents them.
-  virtual void DrawFrame() {}
+  virtual void DrawFrame();
+  /// A window point in the display root's coordinates.
+  CxPoint ToRootPoint(const CxPoint& windowPoint) const;
 
   enum ErrorBoxChoice { kContinue, kQuit };
   /// Shows one error to the player with "Continue" and "Quit". Until the

@@ -13,9 +13,6 @@
 
 namespace {
 
-constexpr int kKeyAlt = 0x10000000;
-constexpr int kKeyF4 = 260;
-
 // "/" separators and a trailing "/"; empty stays empty.
 CxString AsFolder(const std::string& path) {
   if (path.empty()) return CxString();
@@ -162,8 +159,7 @@ void CxGameApp::OnKeyHit(int key, int repeat) {
   if (const CxKeyBind* bind = m_keyBinds.Find(key)) {
     if (CxLuaEngine* engine = GetScriptEngine()) engine->RunString(bind->m_command);
   }
-  const bool altQ = key == (kKeyAlt | 'Q') || key == (kKeyAlt | 'q');
-  if (altQ || key == (kKeyAlt | kKeyF4)) RequestQuit();
+  CxDisplayApp::OnKeyHit(key, repeat);
 }
 
 // ---------------------------------------------------------------------------
@@ -258,7 +254,7 @@ void CxGameApp::ProcessRoomChange() {
         next->OnRoomInit();
         next->OnRoomLoad();
         next->OnRoomEnter();
-        // The room takes the input focus once the display tree exists.
+        next->SetFocus();
       }
     }
   }

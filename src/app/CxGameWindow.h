@@ -1,7 +1,7 @@
 #pragma once
-// A room: one full screen of the game (main menu, floor, match phase …) that
-// the application enters and leaves as a whole. The application calls the
-// room operations below in a fixed order; see CxGameApp.
+// A room: one full screen of the game (main menu, floor, match phase …), a
+// sprite the application enters and leaves as a whole. The application
+// calls the room operations below in a fixed order; see CxGameApp.
 
 #include <cstdint>
 #include <vector>
@@ -9,20 +9,15 @@
 #include "app/CxCleaner.h"
 #include "app/CxPauseResume.h"
 #include "app/CxTimer.h"
-#include "core/CxError.h"
-#include "core/CxObject.h"
 #include "core/CxString.h"
+#include "graphics/CxSprite.h"
 
-class CxGameWindow : public CxObject, public CxError, public CxPauseResume, public CxTimerListener {
+class CxGameWindow : public CxSprite, public CxPauseResume, public CxTimerListener {
 public:
   CxGameWindow() = default;
   ~CxGameWindow() override;
   CxGameWindow(const CxGameWindow&) = delete;
   CxGameWindow& operator=(const CxGameWindow&) = delete;
-
-  /// Set by the application from the registration (at most 31 characters).
-  void SetName(const char* name) { m_name = name; }
-  const CxString& GetName() const { return m_name; }
 
   // Room operations, in the order of their slots.
   /// Entering: init, load, enter. Leaving: leave, unload, exit.
@@ -59,7 +54,6 @@ public:
   CxCleaner& GetCleaner() { return m_cleaner; }
 
 private:
-  CxString m_name;
   std::vector<CxTimerCallBack*> m_timers;  // owned
   CxCleaner m_cleaner;
 };

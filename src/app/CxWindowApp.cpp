@@ -1,6 +1,8 @@
 #include "app/CxWindowApp.h"
 
 #include "app/CxClock.h"
+#include "graphics/CxCursorManager.h"
+#include "graphics/CxScreenSurface.h"
 
 namespace {
 CxWindowPort* g_windowPort = nullptr;
@@ -14,6 +16,25 @@ CxWindowApp::CxWindowApp(const CxAppDescriptor& descriptor) : CxApp(descriptor) 
   m_depth = descriptor.depth;
   m_windowFlags = descriptor.windowFlags;
 }
+
+CxWindowApp::~CxWindowApp() = default;
+
+void CxWindowApp::Initialize() {
+  CxApp::Initialize();
+  CxCursorManager::SetUp((m_windowFlags & kFlagCustomCursor) != 0, m_depth, ElkGetScreenPixelFormat());
+  CxCursorManager::SetCursor(0);
+}
+
+void CxWindowApp::Shutdown() {
+  CxCursorManager::ShutDown();
+  CxApp::Shutdown();
+}
+
+CxScreenSurface* CxWindowApp::CreateScreen(int width, int height, int depth) {
+  return ElkCreateWindowedScreen(width, height, depth);
+}
+
+void CxWindowApp::DestroyScreen() { m_screen.reset(); }
 
 int CxWindowApp::ReadDesktopMetrics() {
   if (!g_windowPort || !g_windowPort->ReadDesktopMetrics(&m_desktopWidth, &m_desktopHeight, &m_desktopDepth))
@@ -45,6 +66,7 @@ void CxWindowApp::Create() {
 }
 
 void CxWindowApp::Destroy() {
+  DestroyScreen();
   if (m_state & kStateCaptured) {
     if (g_windowPort) g_windowPort->SetCapture(false);
     m_state &= ~kStateCaptured;
@@ -165,6 +187,11 @@ int CxWindowApp::WindowProc(const CxMessage& message) {
 
 void CxWindowApp::OnActivateApp(bool active) {
   m_state = active ? (m_state | kStateActive) : (m_state & ~kStateActive);
+  // The screen is made on the first activation, not in Create.
+  if (active && !m_screen && m_hasWindow) {
+    m_screen.reset(CreateScreen(GetAppWidth(), GetAppHeight(), m_depth));
+    if (m_screen) OnScreenCreated();
+  }
 }
 
 void CxWindowApp::ShowAppWindow() {

@@ -3,9 +3,13 @@
 // options, taking its messages one per main-loop iteration and turning them
 // into the application's input operations, activation and minimising.
 
+#include <memory>
+
 #include "app/CxApp.h"
 #include "app/CxWindowPort.h"
 #include "core/CxRect.h"
+
+class CxScreenSurface;
 
 class CxWindowApp : public CxApp {
 public:
@@ -34,9 +38,12 @@ public:
   };
 
   explicit CxWindowApp(const CxAppDescriptor& descriptor);
+  ~CxWindowApp() override;
 
   bool IdleStep() override;
   void Create() override;
+  void Initialize() override;
+  void Shutdown() override;
   void Destroy() override;
 
   /// Desktop width, height and depth; 13 "Call to ::GetDC(NULL) failed" on failure.
@@ -63,6 +70,12 @@ public:
   virtual void OnDropFiles(const std::vector<std::string>& files) {}
   virtual bool CreateAppWindow(const CxRect& rect);
   virtual void DestroyAppWindow();
+  /// A windowed screen of the client size; nullptr when it cannot be made.
+  virtual CxScreenSurface* CreateScreen(int width, int height, int depth);
+  virtual void DestroyScreen();
+  CxScreenSurface* GetScreen() const { return m_screen.get(); }
+  /// Called once a new screen exists (the display level adopts it).
+  virtual void OnScreenCreated() {}
 
   CxRect GetWindowRect() const { return m_windowRect; }
   CxRect GetClientRect() const { return m_clientRect; }
@@ -94,6 +107,8 @@ protected:
   int m_desktopDepth = 0;
   int m_windowFlags = 0;
   int m_state = kStateMouseAllowed;
+
+  std::unique_ptr<CxScreenSurface> m_screen;
 
 private:
   void RefreshRects();

@@ -1,16 +1,19 @@
 #include "support/AppHarness.h"
 
 #include "core/CxError.h"
+#include "graphics/CxScreenPort.h"
 
 AppHarness::AppHarness(uint32_t frameStep) : clock(0x00100000u, frameStep), system(dir.Path()) {
   ElkSetClock(&clock);
   ElkSetSystem(&system);
   CxWindowApp::SetWindowPort(&window);
+  ElkSetScreenPort(&screen);
   ElkResetErrorCount();
   m_optionsPath = dir.File("options.ini");
 }
 
 AppHarness::~AppHarness() {
+  ElkSetScreenPort(nullptr);
   CxWindowApp::SetWindowPort(nullptr);
   ElkSetSystem(nullptr);
   ElkSetClock(nullptr);

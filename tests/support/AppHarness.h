@@ -9,6 +9,7 @@
 #include "app/CxSystemPort.h"
 #include "app/CxWindowApp.h"
 #include "platform/null/NullClock.h"
+#include "platform/null/NullScreen.h"
 #include "platform/null/NullSystem.h"
 #include "platform/null/NullWindow.h"
 #include "support/TestSupport.h"
@@ -28,6 +29,7 @@ public:
   NullClock clock;
   NullSystem system;
   NullWindow window;
+  NullScreen screen;
 
 private:
   std::string m_optionsPath;

@@ -1,0 +1,35 @@
+#pragma once
+// A screen that only remembers what it was asked to show: how often, which
+// rectangles, and a copy of the presented pixels for frame hashes.
+
+#include <cstdint>
+#include <vector>
+
+#include "graphics/CxScreenPort.h"
+
+class NullScreen final : public CxScreenPort {
+public:
+  bool Open(int width, int height, int depth, bool fullScreen) override;
+  void Close() override { m_open = false; }
+  void Present(CxDrawSurface& back, const CxRect* rects, int count) override;
+
+  bool IsOpen() const { return m_open; }
+  bool IsFullScreen() const { return m_fullScreen; }
+  int PresentCount() const { return m_presents; }
+  const std::vector<CxRect>& LastRects() const { return m_lastRects; }
+  /// 64-bit FNV-1a hash of the presented picture (32-bit ARGB rows).
+  uint64_t FrameHash() const;
+  /// The presented picture as 0xAARRGGBB values, row by row.
+  const std::vector<uint32_t>& Frame() const { return m_frame; }
+  int Width() const { return m_width; }
+  int Height() const { return m_height; }
+
+private:
+  bool m_open = false;
+  bool m_fullScreen = false;
+  int m_width = 0;
+  int m_height = 0;
+  int m_presents = 0;
+  std::vector<CxRect> m_lastRects;
+  std::vector<uint32_t> m_frame;
+};
