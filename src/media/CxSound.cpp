@@ -5,7 +5,9 @@
 #include <new>
 
 #include "app/CxClock.h"
+#include "app/CxIdleFunctions.h"
 #include "core/CxArray.h"
+#include "core/CxFileSystem.h"
 #include "core/CxLinkedList.h"
 #include "core/CxLog.h"
 #include "core/CxOptions.h"
@@ -22,6 +24,12 @@ constexpr int kLegacyBufferFrames = 2048;  // the plain fallback output buffers 
 constexpr int kMinFrequency = 4000;
 constexpr int kMaxFrequency = 192000;
 
+// The main loop's idle-function list, unless a test installs another.
+void MainLoopRegistrar(CxSoundIdleFunction function, bool add) {
+  if (add) ElkAddIdleFunction(function);
+  else ElkRemoveIdleFunction(function);
+}
+
 struct SoundSystem {
   CxLinkedList<CxSound*> sounds;
   CxQueue<CxSound*> queues[CxSound::kMaxQueues];
@@ -32,7 +40,7 @@ struct SoundSystem {
   uint32_t updateStart = 0;  // 0: the update stopwatch is not running
   bool listChanged = false;
   bool updating = false;
-  CxSoundIdleRegistrar registrar = nullptr;
+  CxSoundIdleRegistrar registrar = &MainLoopRegistrar;
   bool idleRegistered = false;
 };
 
@@ -43,9 +51,9 @@ SoundSystem& System() {
   return *system;
 }
 
-// The one place sound files are read, so the virtual file system can take
-// over here.
-int ReadSoundFile(const char* name, std::string* out) { return ElkReadWholeFile(name, out); }
+// The one place sound files are read: through the mounts, so sounds may
+// live in zip archives and under path macros.
+int ReadSoundFile(const char* name, std::string* out) { return ElkFsReadWholeFile(name, out); }
 
 // Whether an image is a sound the mixer can play (decodes its start).
 bool IsPlayable(const uint8_t* bytes, size_t size, const char* name) {
