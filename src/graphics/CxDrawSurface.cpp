@@ -68,6 +68,11 @@ void CxDrawSurface::SetImageIo(CxImageIoFn load, CxImageIoFn save) {
   g_save = save;
 }
 
+void CxDrawSurface::GetImageIo(CxImageIoFn* load, CxImageIoFn* save) {
+  if (load) *load = g_load;
+  if (save) *save = g_save;
+}
+
 CxDrawSurface::CxDrawSurface() {
   std::memcpy(m_palette, DefaultPalette(), sizeof m_palette);
 }
@@ -196,7 +201,22 @@ CxDrawSurface* CxDrawSurface::CreateSurface(const CxRect* rect) {
 int CxDrawSurface::Load(const char* fileName, int flags) {
   if (m_error) return m_error;
   if (!g_load) return ReportError(kErrUnknown, "No image filter registered for '%s'", fileName ? fileName : "");
-  return SetErrorCode(g_load(this, fileName, flags));
+  if (SetErrorCode(g_load(this, fileName, flags))) return m_error;
+  // 16-bit pictures take the screen's layout, so blits onto it are plain copies.
+  const int screen = ElkGetScreenPixelFormat();
+  if (m_bpp != 16 || !screen || m_pixelFormat == screen) return m_error;
+  if (m_pixelFormat == kPixelPal12) {
+    // The colour table's entries are 555; a 565 screen moves red and green up a bit.
+    if (screen == kPixel565 && m_table12 && m_greenBits != 6) {
+      for (int i = 0; i < m_table12Size; ++i) {
+        const uint16_t e = m_table12[static_cast<size_t>(i)];
+        m_table12[static_cast<size_t>(i)] = static_cast<uint16_t>(((e & 0x7FE0) << 1) | (e & 0x1F));
+      }
+      m_greenBits = 6;
+    }
+    return m_error;
+  }
+  return ConvertPixelFormat16(screen);
 }
 
 int CxDrawSurface::Save(const char* fileName, int flags) {

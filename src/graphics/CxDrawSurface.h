@@ -224,6 +224,7 @@ public:
 
   /// The image filters' hooks; null restores "no filter".
   static void SetImageIo(CxImageIoFn load, CxImageIoFn save);
+  static void GetImageIo(CxImageIoFn* load, CxImageIoFn* save);
   /// The default palette: a grey ramp with the twenty system colours.
   static const uint8_t* DefaultPalette();
 

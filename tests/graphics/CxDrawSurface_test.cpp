@@ -723,3 +723,32 @@ TEST(SurfaceBadInput, HugeSurfaceReportsTheByteCount) {
 }
 
 }  // namespace
+
+namespace {
+
+int LoadA565Picture(CxDrawSurface* s, const char*, int) {
+  s->Create(2, 1, 16, -1, nullptr, kPixel565);
+  s->SetPixel(0, 0, 0xFFFF);
+  return 0;
+}
+
+TEST(Surface, LoadedSixteenBitPicturesTakeTheScreenLayout) {
+  ErrorRecorder errors;
+  CxImageIoFn oldLoad, oldSave;
+  CxDrawSurface::GetImageIo(&oldLoad, &oldSave);
+  CxDrawSurface::SetImageIo(&LoadA565Picture, nullptr);
+  const int screen = ElkGetScreenPixelFormat();
+  ElkSetScreenPixelFormat(kPixel555);
+  CxDrawSurface s;
+  EXPECT_EQ(s.Load("picture.png", 0), 0);
+  EXPECT_EQ(s.GetPixelFormat(), kPixel555);
+  EXPECT_EQ(s.GetPixel(0, 0), 0x7FFFu);
+  ElkSetScreenPixelFormat(screen);
+  CxDrawSurface::SetImageIo(nullptr, nullptr);
+  ErrorRecorder refused(true);
+  CxDrawSurface none;
+  EXPECT_EQ(none.Load("picture.png", 0), kErrUnknown);
+  CxDrawSurface::SetImageIo(oldLoad, oldSave);
+}
+
+}  // namespace
