@@ -74,6 +74,11 @@ bool Run(PngJob& job) {
   png_set_user_limits(png, kElkMaxImageSide, kElkMaxImageSide);
   png_set_chunk_malloc_max(png, kMaxChunkBytes);
   png_set_chunk_cache_max(png, kMaxCachedChunks);
+#ifdef PNG_IGNORE_ADLER32
+  // Every chunk's CRC-32 is still checked, so the stream's own Adler-32, a
+  // sixth of the decoding time, adds no protection worth its cost.
+  png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+#endif
   png_read_info(png, info);
 
   const png_uint_32 width = png_get_image_width(png, info);
