@@ -18,6 +18,7 @@
 #include "platform/null/NullWindow.h"
 #include "platform/posix/PosixClock.h"
 #include "platform/posix/PosixSystem.h"
+#include "platform/sdl/SdlScreen.h"
 #include "platform/sdl/SdlWindow.h"
 
 namespace {
@@ -56,7 +57,9 @@ int main(int argc, char** argv) {
   if (!options.headless) sdlWindow = std::make_unique<SdlWindow>();
   CxWindowApp::SetWindowPort(sdlWindow ? static_cast<CxWindowPort*>(sdlWindow.get()) : &nullWindow);
   NullScreen nullScreen;
-  ElkSetScreenPort(&nullScreen);
+  std::unique_ptr<SdlScreen> sdlScreen;
+  if (sdlWindow) sdlScreen = std::make_unique<SdlScreen>(sdlWindow.get());
+  ElkSetScreenPort(sdlScreen ? static_cast<CxScreenPort*>(sdlScreen.get()) : &nullScreen);
 
   const std::string optionsFile = options.optionsFile.empty() ? std::string() : Absolute(options.optionsFile);
   CHeartlineApp app(optionsFile.c_str());

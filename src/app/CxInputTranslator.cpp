@@ -156,9 +156,13 @@ void CxInputTranslator::Translate(const CxRawInput& input, CxMessageQueue* queue
       if (m_active) Activate(false, queue);
       break;
     case CxRawInput::Shown:
+      // Showing undoes an earlier hide: frames run again.
+      if (m_hidden) queue->Push(Make(CxMessage::Size, 0, 0, m_width, m_height));
+      m_hidden = false;
       if (m_activateOnShow && !m_active) Activate(true, queue);
       break;
     case CxRawInput::Hidden:
+      m_hidden = true;
       queue->Push(Make(CxMessage::Size, 3));
       break;
     case CxRawInput::Minimized:

@@ -83,6 +83,7 @@ private:
   bool m_activateOnShow = false;
   bool m_active = false;
   bool m_minimized = false;
+  bool m_hidden = false;
   int32_t m_width = 0, m_height = 0;
   std::vector<std::string> m_droppedFiles;
 };

@@ -8,14 +8,17 @@
 
 namespace {
 
-uint32_t Mods() {
-  const SDL_Keymod mod = SDL_GetModState();
+// Modifier bits of a key event. SDL's global state is already past the
+// whole batch of pumped events, so each key event's own record is used.
+uint32_t ModsOf(uint16_t mod) {
   uint32_t mods = 0;
   if (mod & KMOD_SHIFT) mods |= CxRawInput::kShift;
   if (mod & KMOD_CTRL) mods |= CxRawInput::kCtrl;
   if (mod & KMOD_ALT) mods |= CxRawInput::kAlt;
   return mods;
 }
+
+uint32_t Mods() { return ModsOf(static_cast<uint16_t>(SDL_GetModState())); }
 
 // The original platform's button-state word.
 uint32_t ButtonState() {
@@ -139,14 +142,6 @@ void SdlWindow::Destroy() {
   m_queue.Clear();
 }
 
-void SdlWindow::PaintBlack() {
-  // Until the screen presents the game's picture, show a clean window.
-  SDL_Surface* surface = m_window ? SDL_GetWindowSurface(m_window) : nullptr;
-  if (!surface) return;
-  SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-  SDL_UpdateWindowSurface(m_window);
-}
-
 void SdlWindow::TranslateEvent(const SDL_Event& event) {
   CxRawInput input;
   input.mods = Mods();
@@ -158,10 +153,7 @@ void SdlWindow::TranslateEvent(const SDL_Event& event) {
       switch (event.window.event) {
         case SDL_WINDOWEVENT_SHOWN: input.kind = CxRawInput::Shown; break;
         case SDL_WINDOWEVENT_HIDDEN: input.kind = CxRawInput::Hidden; break;
-        case SDL_WINDOWEVENT_EXPOSED:
-          input.kind = CxRawInput::Exposed;
-          PaintBlack();
-          break;
+        case SDL_WINDOWEVENT_EXPOSED: input.kind = CxRawInput::Exposed; break;
         case SDL_WINDOWEVENT_MOVED:
           input.kind = CxRawInput::Moved;
           input.x = event.window.data1;
@@ -186,12 +178,15 @@ void SdlWindow::TranslateEvent(const SDL_Event& event) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
       input.kind = event.type == SDL_KEYDOWN ? CxRawInput::KeyDown : CxRawInput::KeyUp;
+      input.mods = ModsOf(event.key.keysym.mod);
+      m_keyMods = input.mods;  // the text that follows a key press was typed with these
       input.key = SdlKeyToVirtualKey(event.key.keysym.sym);
       input.repeat = event.key.repeat != 0;
       if (!input.key) return;
       break;
     case SDL_TEXTINPUT:
       input.kind = CxRawInput::Text;
+      input.mods = m_keyMods;
       input.text = event.text.text;
       break;
     case SDL_MOUSEMOTION:
@@ -250,10 +245,7 @@ void SdlWindow::FlushMessages() {
 void SdlWindow::Show(ShowCommand command) {
   if (!m_window) return;
   switch (command) {
-    case kShow:
-      SDL_ShowWindow(m_window);
-      PaintBlack();
-      break;
+    case kShow: SDL_ShowWindow(m_window); break;
     case kHide: SDL_HideWindow(m_window); break;
     case kMinimize: SDL_MinimizeWindow(m_window); break;
     case kMaximize: SDL_MaximizeWindow(m_window); break;

@@ -4,6 +4,8 @@
 // states, capture. SDL's signal handlers are off, so SIGTERM always ends
 // the process even when a room refuses to quit.
 
+#include <cstdint>
+
 #include "app/CxInputTranslator.h"
 #include "app/CxWindowPort.h"
 
@@ -36,10 +38,10 @@ public:
 private:
   void Pump();
   void TranslateEvent(const SDL_Event& event);
-  void PaintBlack();
 
   SDL_Window* m_window = nullptr;
   bool m_videoStarted = false;
+  uint32_t m_keyMods = 0;  // modifiers of the last key event
   CxInputTranslator m_translator;
   CxMessageQueue m_queue;
 };

@@ -1,0 +1,109 @@
+#include "platform/sdl/SdlScreen.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "graphics/CxDrawSurface.h"
+#include "graphics/CxPixelFormat.h"
+#include "platform/sdl/SdlWindow.h"
+
+namespace {
+
+// SDL's name for the layout of a back buffer; 0 when SDL has none.
+uint32_t SdlFormatOf(const CxDrawSurface& back) {
+  switch (back.GetBitsPerPixel()) {
+    case 32: return SDL_PIXELFORMAT_ARGB8888;
+    case 24: return SDL_PIXELFORMAT_BGR24;  // bytes blue, green, red
+    case 16: return back.GetPixelFormat() == kPixel565 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB555;
+    case 8: return SDL_PIXELFORMAT_INDEX8;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+bool SdlScreen::Open(int width, int height, int depth, bool fullScreen) {
+  SDL_Window* window = m_window ? m_window->GetSdlWindow() : nullptr;
+  if (!window || width <= 0 || height <= 0) return false;
+  m_width = width;
+  m_height = height;
+  m_fullScreen = fullScreen;
+  // No real mode change: the window covers the display and the picture is
+  // scaled into it, which every desktop and display server allows.
+  SDL_SetWindowFullscreen(window, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  m_open = SDL_GetWindowSurface(window) != nullptr;
+  return m_open;
+}
+
+void SdlScreen::Close() {
+  SDL_Window* window = m_window ? m_window->GetSdlWindow() : nullptr;
+  if (window && m_fullScreen) SDL_SetWindowFullscreen(window, 0);
+  m_open = false;
+}
+
+CxRect SdlScreen::Viewport() const {
+  SDL_Window* window = m_window ? m_window->GetSdlWindow() : nullptr;
+  int w = m_width, h = m_height;
+  if (window) SDL_GetWindowSize(window, &w, &h);
+  if (!m_fullScreen || (w == m_width && h == m_height)) return CxRect::FromSize(0, 0, m_width, m_height);
+  // Letterbox: the largest size of the buffer's proportions that fits.
+  const double scale = std::min(static_cast<double>(w) / m_width, static_cast<double>(h) / m_height);
+  const int vw = static_cast<int>(m_width * scale);
+  const int vh = static_cast<int>(m_height * scale);
+  return CxRect::FromSize((w - vw) / 2, (h - vh) / 2, vw, vh);
+}
+
+CxPoint SdlScreen::WindowToBuffer(const CxPoint& point) {
+  const CxRect view = Viewport();
+  if (view.Width() == m_width && view.Height() == m_height)
+    return CxPoint{point.x - view.left, point.y - view.top};
+  return CxPoint{(point.x - view.left) * m_width / std::max(1, view.Width()),
+                 (point.y - view.top) * m_height / std::max(1, view.Height())};
+}
+
+void SdlScreen::ShowPlatformCursor(bool shown) { SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE); }
+
+void SdlScreen::Present(CxDrawSurface& back, const CxRect* rects, int count) {
+  SDL_Window* window = m_window ? m_window->GetSdlWindow() : nullptr;
+  if (!m_open || !window || count <= 0) return;
+  SDL_Surface* target = SDL_GetWindowSurface(window);  // fetched anew: a resize invalidates it
+  const uint32_t format = SdlFormatOf(back);
+  if (!target || !format) return;
+  CxSurfaceLock lock(&back);
+  if (!lock.ok()) return;
+  SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(back.GetBits(), back.GetWidth(), back.GetHeight(),
+                                                           back.GetBitsPerPixel(), back.GetPitch(), format);
+  if (!source) return;
+  if (back.GetBitsPerPixel() == 8) {
+    SDL_Color colours[256];
+    const uint8_t* palette = back.GetPalette();
+    for (int i = 0; i < 256; ++i) colours[i] = SDL_Color{palette[3 * i], palette[3 * i + 1], palette[3 * i + 2], 255};
+    SDL_SetPaletteColors(source->format->palette, colours, 0, 256);
+  }
+  SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
+  const CxRect view = Viewport();
+  const bool scaled = view.Width() != m_width || view.Height() != m_height;
+  std::vector<SDL_Rect> updated;
+  updated.reserve(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    CxRect r;
+    if (!CxRect::Intersect(rects[i], CxRect::FromSize(0, 0, m_width, m_height), &r)) continue;
+    SDL_Rect from{r.left, r.top, r.Width(), r.Height()};
+    SDL_Rect to{r.left + view.left, r.top + view.top, r.Width(), r.Height()};
+    if (scaled) {
+      // Edges map outward so neighbouring rectangles leave no seams.
+      to.x = view.left + r.left * view.Width() / m_width;
+      to.y = view.top + r.top * view.Height() / m_height;
+      to.w = view.left + (r.right + 1) * view.Width() / m_width - to.x;
+      to.h = view.top + (r.bottom + 1) * view.Height() / m_height - to.y;
+      SDL_BlitScaled(source, &from, target, &to);
+    } else {
+      SDL_BlitSurface(source, &from, target, &to);
+    }
+    updated.push_back(to);
+  }
+  SDL_FreeSurface(source);
+  if (!updated.empty()) SDL_UpdateWindowSurfaceRects(window, updated.data(), static_cast<int>(updated.size()));
+}

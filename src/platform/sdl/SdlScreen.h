@@ -1,0 +1,31 @@
+#pragma once
+// Presentation over SDL2's window surface: each dirty rectangle of the back
+// buffer is converted into the window's pixel format and the window is
+// updated for those rectangles only. In full screen the window covers the
+// display and the back buffer is scaled into it, letterboxed.
+
+#include "core/CxRect.h"
+#include "graphics/CxScreenPort.h"
+
+class SdlWindow;
+
+class SdlScreen final : public CxScreenPort {
+public:
+  explicit SdlScreen(SdlWindow* window) : m_window(window) {}
+
+  bool Open(int width, int height, int depth, bool fullScreen) override;
+  void Close() override;
+  void Present(CxDrawSurface& back, const CxRect* rects, int count) override;
+  CxPoint WindowToBuffer(const CxPoint& point) override;
+  void ShowPlatformCursor(bool shown) override;
+
+private:
+  /// Where the back buffer lands in the window (full screen: scaled).
+  CxRect Viewport() const;
+
+  SdlWindow* m_window;
+  int m_width = 0;
+  int m_height = 0;
+  bool m_fullScreen = false;
+  bool m_open = false;
+};
