@@ -2,6 +2,7 @@
 
 #include "app/CxGameApp.h"
 #include "app/CxGameWindow.h"
+#include "graphics/CxCursorManager.h"
 #include "core/CxString.h"
 #include "script/CxLuaBinding.h"
 #include "script/CxLuaEngine.h"
@@ -61,6 +62,114 @@ int GetInstallPath(lua_State* L) {
   lua_pushstring(L, ElkTarget<CxGameApp>(L)->GetInstallPath());
   return 1;
 }
+
+// --- window level ----------------------------------------------------------------
+
+int SetCursor(lua_State* L) {
+  const int id = ElkCheckInt(L, 1);
+  CxCursorManager::SetCursor(id);
+  return 0;
+}
+
+int GetCursor(lua_State* L) {
+  lua_pushnumber(L, CxCursorManager::GetCursor());
+  return 1;
+}
+
+int HideCursor(lua_State*) {
+  CxCursorManager::HideCursor();
+  return 0;
+}
+
+int ShowCursor(lua_State*) {
+  CxCursorManager::ShowCursor();
+  return 0;
+}
+
+int SetDefaultCursor(lua_State* L) {
+  const int id = ElkCheckInt(L, 1);
+  CxCursorManager::SetDefaultCursor(id);
+  return 0;
+}
+
+int GetDefaultCursor(lua_State* L) {
+  lua_pushnumber(L, CxCursorManager::GetDefaultCursor());
+  return 1;
+}
+
+int IsCursorVisible(lua_State* L) {
+  lua_pushboolean(L, CxCursorManager::IsCursorVisible());
+  return 1;
+}
+
+int SetMouseAllowed(lua_State* L) {
+  const bool allowed = ElkCheckBool(L, 1);
+  ElkTarget<CxWindowApp>(L)->SetMouseAllowed(allowed);
+  return 0;
+}
+
+int IsMouseAllowed(lua_State* L) {
+  lua_pushboolean(L, ElkTarget<CxWindowApp>(L)->IsMouseAllowed());
+  return 1;
+}
+
+int GetAppWidth(lua_State* L) {
+  lua_pushnumber(L, ElkTarget<CxWindowApp>(L)->GetAppWidth());
+  return 1;
+}
+
+int GetAppHeight(lua_State* L) {
+  lua_pushnumber(L, ElkTarget<CxWindowApp>(L)->GetAppHeight());
+  return 1;
+}
+
+int GetAppDepth(lua_State* L) {
+  lua_pushnumber(L, ElkTarget<CxWindowApp>(L)->GetAppDepth());
+  return 1;
+}
+
+const CxScriptFunction kWindowFunctions[] = {
+    {"SetCursor", &SetCursor},
+    {"GetCursor", &GetCursor},
+    {"HideCursor", &HideCursor},
+    {"ShowCursor", &ShowCursor},
+    {"SetDefaultCursor", &SetDefaultCursor},
+    {"GetDefaultCursor", &GetDefaultCursor},
+    {"IsCursorVisible", &IsCursorVisible},
+    {"SetMouseAllowed", &SetMouseAllowed},
+    {"IsMouseAllowed", &IsMouseAllowed},
+    {"GetAppWidth", &GetAppWidth},
+    {"GetAppHeight", &GetAppHeight},
+    {"GetAppDepth", &GetAppDepth},
+};
+
+int ScreenCapture(lua_State* L) {
+  const char* name = ElkOptString(L, 1, "");
+  ElkTarget<CxGameApp>(L)->ScreenCapture(name);
+  return 0;
+}
+
+int SendKeyHit(lua_State* L) {
+  const int key = ElkCheckInt(L, 1);
+  ElkTarget<CxGameApp>(L)->OnKeyHit(key, 1);
+  return 0;
+}
+
+// The mouse senders act as if the window had reported the event.
+int SendMouse(lua_State* L, CxMessage::Kind kind) {
+  const int x = ElkCheckInt(L, 1);
+  const int y = ElkCheckInt(L, 2);
+  CxMessage message;
+  message.kind = kind;
+  message.x = x;
+  message.y = y;
+  ElkTarget<CxGameApp>(L)->OnMouseMessage(message);
+  return 0;
+}
+
+int SendMouseMove(lua_State* L) { return SendMouse(L, CxMessage::MouseMove); }
+int SendMouseLButtonDown(lua_State* L) { return SendMouse(L, CxMessage::LDown); }
+int SendMouseLButtonUp(lua_State* L) { return SendMouse(L, CxMessage::LUp); }
 
 const CxScriptFunction kGameAppFunctions[] = {
     {"GetInstallPath", &GetInstallPath},
@@ -170,6 +279,11 @@ const CxScriptFunction kGameFunctions[] = {
     {"IsLeavingRoom", &IsLeavingRoom},
     {"ReloadRoom", &ReloadRoom},
     {"GetCurRoomName", &GetCurRoomName},
+    {"ScreenCapture", &ScreenCapture},
+    {"SendKeyHit", &SendKeyHit},
+    {"SendMouseMove", &SendMouseMove},
+    {"SendMouseLButtonDown", &SendMouseLButtonDown},
+    {"SendMouseLButtonUp", &SendMouseLButtonUp},
     {"BindKey", &BindKey},
     {"UnBindKey", &UnBindKey},
     {"UnBindAllKeys", &UnBindAllKeys},
@@ -186,6 +300,7 @@ void RegisterAppScriptFunctions(CxApp& app) {
 void RegisterGameScriptFunctions(CxGameApp& app) {
   CxLuaEngine* engine = app.GetScriptEngine();
   if (!engine) return;
+  ElkRegisterGlobals(*engine, kWindowFunctions, static_cast<CxWindowApp*>(&app));
   ElkRegisterAppFunctions(*engine, kGameAppFunctions, &app);
   ElkRegisterGlobals(*engine, kGameFunctions, &app);
   engine->RunString("SetDebugWindowText = function() end");

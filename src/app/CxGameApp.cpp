@@ -8,6 +8,8 @@
 #include "app/CxGameWindow.h"
 #include "app/CxSystemPort.h"
 #include "core/CxLog.h"
+#include "graphics/CxScreenSurface.h"
+#include "graphics/CxTgaCodec.h"
 #include "core/CxFileSystem.h"
 #include "script/CxLuaEngine.h"
 
@@ -152,6 +154,30 @@ void CxGameApp::OnDeActivate() {
   if (!m_active) return;
   m_active = false;
   PauseRoom();
+}
+
+CxScreenSurface* CxGameApp::CreateScreen(int width, int height, int depth) {
+  if (m_windowFlags & kFlagDirectDraw) {
+    if (CxScreenSurface* screen = ElkCreateFullScreenScreen(width, height, depth, 0)) {
+      m_state = (m_state | kStateDirectDrawScreen) & ~kStateWindowedScreen;
+      return screen;
+    }
+  }
+  return CxDisplayApp::CreateScreen(width, height, depth);
+}
+
+int CxGameApp::ScreenCapture(const char* fileName) {
+  CxScreenSurface* screen = GetScreen();
+  if (!screen) return 0;
+  CxString name = fileName ? fileName : "";
+  if (name.IsEmpty()) {
+    const std::time_t now = ElkClock().WallTime();
+    std::tm local{};
+    localtime_r(&now, &local);
+    name = CxString::Format("<default>%4d-%02d-%02d-%02d-%02d-%02d.tga", local.tm_year + 1900, local.tm_mon + 1,
+                            local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+  }
+  return CxTgaCodec::Save(screen->GetSurface(), name, 0);
 }
 
 void CxGameApp::OnKeyHit(int key, int repeat) {

@@ -33,6 +33,10 @@ public:
   void OnActivate() override;
   void OnDeActivate() override;
   void OnKeyHit(int key, int repeat) override;
+  /// A full-screen screen first when the DirectDraw flag is set, then a windowed one.
+  CxScreenSurface* CreateScreen(int width, int height, int depth) override;
+  /// Saves the screen as a TGA file; the default name is the local date and time.
+  int ScreenCapture(const char* fileName);
 
   virtual void SetInstallPath(const char* path);
   const CxString& GetInstallPath() const { return m_installPath; }

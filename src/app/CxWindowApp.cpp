@@ -2,6 +2,7 @@
 
 #include "app/CxClock.h"
 #include "graphics/CxCursorManager.h"
+#include "graphics/CxScreenPort.h"
 #include "graphics/CxScreenSurface.h"
 
 namespace {
@@ -21,6 +22,9 @@ CxWindowApp::~CxWindowApp() = default;
 
 void CxWindowApp::Initialize() {
   CxApp::Initialize();
+  // The platform pointer follows the cursor manager: hidden while the
+  // engine draws its own cursor.
+  CxCursorManager::SetPlatformCursorHook([](int, bool shown) { ElkScreenPort()->ShowPlatformCursor(shown); });
   CxCursorManager::SetUp((m_windowFlags & kFlagCustomCursor) != 0, m_depth, ElkGetScreenPixelFormat());
   CxCursorManager::SetCursor(0);
 }
@@ -31,7 +35,9 @@ void CxWindowApp::Shutdown() {
 }
 
 CxScreenSurface* CxWindowApp::CreateScreen(int width, int height, int depth) {
-  return ElkCreateWindowedScreen(width, height, depth);
+  CxScreenSurface* screen = ElkCreateWindowedScreen(width, height, depth);
+  if (screen) m_state = (m_state | kStateWindowedScreen) & ~kStateDirectDrawScreen;
+  return screen;
 }
 
 void CxWindowApp::DestroyScreen() { m_screen.reset(); }
@@ -76,6 +82,15 @@ void CxWindowApp::Destroy() {
 }
 
 bool CxWindowApp::CreateAppWindow(const CxRect& rect) {
+  bool directDraw = (m_windowFlags & kFlagDirectDraw) != 0;
+  GetBool("Engine", "UseDirectDraw", &directDraw, directDraw);
+  m_windowFlags = directDraw ? (m_windowFlags | kFlagDirectDraw) : (m_windowFlags & ~kFlagDirectDraw);
+  bool specialFullScreen = (m_windowFlags & kFlagSpecialFullScreen) != 0;
+  GetBool("Engine", "SpecialFullScreen", &specialFullScreen, specialFullScreen);
+  m_windowFlags = specialFullScreen ? (m_windowFlags | kFlagSpecialFullScreen) : (m_windowFlags & ~kFlagSpecialFullScreen);
+  bool titleBar = (m_windowFlags & kFlagTitleBar) != 0;
+  GetBool("Engine", "TitleBar", &titleBar, titleBar);
+  m_windowFlags = titleBar ? (m_windowFlags | kFlagTitleBar) : (m_windowFlags & ~kFlagTitleBar);
   if (!g_windowPort) {
     ReportError(13, "No window backend is installed");
     return false;
@@ -86,7 +101,7 @@ bool CxWindowApp::CreateAppWindow(const CxRect& rect) {
   desc.depth = m_depth;
   desc.flags = m_windowFlags;
   if (!g_windowPort->Create(desc)) {
-    ReportError(13, "Could not create the application window");
+    ReportError(13, "Unable to CreateWindow(%s)", GetName().c_str());
     return false;
   }
   m_hasWindow = true;

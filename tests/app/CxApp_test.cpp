@@ -12,6 +12,8 @@
 #include "app/CxGameRoomRegistrar.h"
 #include "app/CxGameWindow.h"
 #include "core/CxRandom.h"
+#include "graphics/CxDrawSurface.h"
+#include "graphics/CxTgaCodec.h"
 #include "script/CxLuaEngine.h"
 #include "support/ZipWriter.h"
 #include "support/AppHarness.h"
@@ -352,4 +354,35 @@ TEST_F(CxAppTest, ScriptsRunFromAMountedZip) {
   };
   app.Main({"prog"});
   EXPECT_EQ(totalTime, 90);
+}
+
+TEST_F(CxAppTest, TheScreenPresentsTheTreeAndCapturesWithoutTheCursor) {
+  harness.WriteOptions("[Engine]\nUseDirectDraw=0\n");
+  TraceApp app(harness.Descriptor());
+  const std::string shot = harness.dir.File("shot.tga");  // the install folder is the program's
+  app.onFrame = [&](TraceApp& a) {
+    if (a.frames == 2) harness.window.Push(CxMessage::MouseMove, 0, 0, 30, 40);
+    if (a.frames == 4) {
+      a.GetScriptEngine()->RunString("ScreenCapture('<InstallPath>shot.tga')");
+      a.RequestQuit();
+    }
+  };
+  app.Main({"prog"});
+  EXPECT_FALSE(harness.screen.IsFullScreen());
+  EXPECT_GT(harness.screen.PresentCount(), 0);
+  // The cursor was drawn at the mouse position in the presented picture...
+  EXPECT_EQ(harness.screen.Frame()[static_cast<size_t>(45 * 800 + 31)], 0xFFFFFFFFu);
+  // ...but the capture holds the back buffer, which the cursor never stays in.
+  CxDrawSurface captured;
+  ASSERT_EQ(CxTgaCodec::Load(&captured, shot.c_str(), 0), 0);
+  EXPECT_EQ(captured.GetWidth(), 800);
+  EXPECT_EQ(captured.GetPixel(31, 45) & 0xFFFFFF, 0u);
+}
+
+TEST_F(CxAppTest, UseDirectDrawOpensAFullScreenScreen) {
+  harness.WriteOptions("[Engine]\nUseDirectDraw=1\n");
+  TraceApp app(harness.Descriptor());
+  app.onFrame = [&](TraceApp& a) { a.RequestQuit(); };
+  app.Main({"prog"});
+  EXPECT_TRUE(harness.screen.IsFullScreen());
 }

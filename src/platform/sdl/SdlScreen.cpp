@@ -33,13 +33,19 @@ bool SdlScreen::Open(int width, int height, int depth, bool fullScreen) {
   // No real mode change: the window covers the display and the picture is
   // scaled into it, which every desktop and display server allows.
   SDL_SetWindowFullscreen(window, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  // In full screen the system's task-switching keys stay with the game
+  // while it has the focus; a window leaves them to the desktop.
+  SDL_SetWindowKeyboardGrab(window, fullScreen ? SDL_TRUE : SDL_FALSE);
   m_open = SDL_GetWindowSurface(window) != nullptr;
   return m_open;
 }
 
 void SdlScreen::Close() {
   SDL_Window* window = m_window ? m_window->GetSdlWindow() : nullptr;
-  if (window && m_fullScreen) SDL_SetWindowFullscreen(window, 0);
+  if (window && m_fullScreen) {
+    SDL_SetWindowKeyboardGrab(window, SDL_FALSE);
+    SDL_SetWindowFullscreen(window, 0);
+  }
   m_open = false;
 }
 
