@@ -54,18 +54,14 @@ public:
     const std::string key = dir.empty() ? "." : dir;
     struct stat info {};
     if (::stat(key.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return std::string();
+    // Bounded: a walk over a huge tree must not keep every listing forever.
+    if (m_listings.size() >= kMaxFolders && m_listings.find(key) == m_listings.end()) m_listings.clear();
     Listing& listing = m_listings[key];
     const bool same = listing.filled && listing.inode == info.st_ino && listing.device == info.st_dev &&
                       listing.mtimeSec == info.st_mtim.tv_sec && listing.mtimeNsec == info.st_mtim.tv_nsec;
     if (!same || listing.racy) Fill(key, info, &listing);
     auto found = listing.names.find(Lower(component));
-    if (found == listing.names.end()) return std::string();
-    if (m_listings.size() > kMaxFolders) {
-      std::string result = found->second;
-      m_listings.clear();
-      return result;
-    }
-    return found->second;
+    return found == listing.names.end() ? std::string() : found->second;
   }
 
 private:

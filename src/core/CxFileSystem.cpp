@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <unordered_set>
 #include <vector>
 
@@ -41,9 +42,27 @@ Registry& Reg() {
 // Handles handed out and not yet closed. An operation on anything else (a
 // handle closed twice, or one whose file system was unmounted) is refused
 // instead of touching freed memory.
+// Guarded: a sound or movie thread may stream from a file while the main
+// thread opens others.
 std::unordered_set<CxFileHandle*>& LiveHandles() {
   static auto* handles = new std::unordered_set<CxFileHandle*>;
   return *handles;
+}
+
+std::mutex& HandleMutex() {
+  static auto* mutex = new std::mutex;
+  return *mutex;
+}
+
+void AddLive(CxFileHandle* handle) {
+  std::lock_guard<std::mutex> lock(HandleMutex());
+  LiveHandles().insert(handle);
+}
+
+// Removes handle from the live set; false when it was not there.
+bool TakeLive(CxFileHandle* handle) {
+  std::lock_guard<std::mutex> lock(HandleMutex());
+  return LiveHandles().erase(handle) != 0;
 }
 
 void EnsureDefault() {
@@ -87,7 +106,10 @@ CxFileSystem* Find(const char* path) {
   return ElkFindFileSystem(path);
 }
 
-bool IsLive(CxFileHandle* handle) { return handle && LiveHandles().count(handle) != 0; }
+bool IsLive(CxFileHandle* handle) {
+  std::lock_guard<std::mutex> lock(HandleMutex());
+  return handle && LiveHandles().count(handle) != 0;
+}
 
 }  // namespace
 
@@ -134,12 +156,13 @@ int CxFileSystem::WriteWholeFile(const char* name, const void* data, size_t size
 
 void CxFileSystem::CloseOpenHandles() {
   std::vector<CxFileHandle*> mine;
-  for (CxFileHandle* handle : LiveHandles())
-    if (handle->GetFileSystem() == this) mine.push_back(handle);
-  for (CxFileHandle* handle : mine) {
-    LiveHandles().erase(handle);
-    CloseFile(handle);
+  {
+    std::lock_guard<std::mutex> lock(HandleMutex());
+    for (CxFileHandle* handle : LiveHandles())
+      if (handle->GetFileSystem() == this) mine.push_back(handle);
+    for (CxFileHandle* handle : mine) LiveHandles().erase(handle);
   }
+  for (CxFileHandle* handle : mine) CloseFile(handle);
 }
 
 // ---------------------------------------------------------------------------
@@ -254,13 +277,12 @@ CxFileHandle* ElkFsOpen(const char* path, int flags) {
   CxFileSystem* fs = Find(path);
   if (!fs) return nullptr;
   CxFileHandle* handle = fs->OpenFile(ElkStripMacro(path), flags);
-  if (handle) LiveHandles().insert(handle);
+  if (handle) AddLive(handle);
   return handle;
 }
 
 int ElkFsClose(CxFileHandle* handle) {
-  if (!IsLive(handle)) return kErrInvalidArgument;
-  LiveHandles().erase(handle);
+  if (!handle || !TakeLive(handle)) return kErrInvalidArgument;
   return handle->GetFileSystem()->CloseFile(handle);
 }
 

@@ -40,9 +40,6 @@ bool ElkNormalizeMountName(const char* name, size_t length, CxMountName* out) {
   // "//server/share" and "C:/..." would leave the mount on another platform;
   // no game data spells a name that way, so refuse them everywhere.
   if (text.size() >= 2 && text[0] == '/' && text[1] == '/') return false;
-  if (text.size() >= 2 && text[1] == ':' &&
-      ((text[0] >= 'A' && text[0] <= 'Z') || (text[0] >= 'a' && text[0] <= 'z')))
-    return false;
   out->absolute = !text.empty() && text[0] == '/';
   out->trailingSlash = !text.empty() && text.back() == '/';
 
@@ -55,6 +52,11 @@ bool ElkNormalizeMountName(const char* name, size_t length, CxMountName* out) {
     if (part.empty() || part == ".") continue;
     if (part == "..") {
       out->name.clear();
+      return false;
+    }
+    if (out->name.empty() && part.size() >= 2 && part[1] == ':' &&
+        ((part[0] >= 'A' && part[0] <= 'Z') || (part[0] >= 'a' && part[0] <= 'z'))) {
+      // A drive ("C:"), however many "/" and "." come before it.
       return false;
     }
     if (!out->name.empty()) out->name += '/';

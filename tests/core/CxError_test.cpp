@@ -129,12 +129,7 @@ public:
   explicit ErrorApp(const CxAppDescriptor& descriptor) : CxGameApp(descriptor) {}
   void Start() override {
     CxGameApp::Start();
-    ElkNewFileSystem("<InstallPath>", GetInstallPath());
     GotoRoom("ErrorLoopRoom");
-  }
-  void Shutdown() override {
-    ElkRemoveAllFileSystems();
-    CxGameApp::Shutdown();
   }
   // The display application's handler is the one in place while the loop runs.
   ErrorBoxChoice ShowErrorBox(const char* caption, const char* text) override {
@@ -155,8 +150,12 @@ TEST(CxErrorLoop, FileErrorsEndTheMainLoopAtMaxErrorCount) {
   ErrorApp app(harness.Descriptor());
   EXPECT_EQ(app.Main({"prog"}), 0);
   EXPECT_EQ(ElkGetErrorCount(), 4);
+  const std::string expected = "Error opening file: Could not open <InstallPath>does/not/exist.png";
+  int fileErrors = 0;
+  for (const std::string& box : app.boxes) fileErrors += box == expected;
+  // One report per frame, each counted: the loop stops at the fourth error.
+  EXPECT_EQ(fileErrors, static_cast<int>(app.boxes.size())) << app.boxes.front();
+  EXPECT_EQ(fileErrors, g_updates);
   EXPECT_EQ(g_updates, 4);
-  ASSERT_EQ(app.boxes.size(), 4u);
-  EXPECT_EQ(app.boxes[0], "Error opening file: Could not open <InstallPath>does/not/exist.png");
-  EXPECT_TRUE(log.Contains("Error opening file: Could not open <InstallPath>does/not/exist.png"));
+  EXPECT_TRUE(log.Contains(expected));
 }

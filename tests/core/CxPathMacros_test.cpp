@@ -80,6 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
                     NormalCase{"DotDotAloneRefused", "..", nullptr, false},
                     NormalCase{"DriveRefused", "C:/Windows/win.ini", nullptr, false},
                     NormalCase{"DriveBackslashRefused", "c:\\boot.ini", nullptr, false},
+                    NormalCase{"DriveAfterDotsRefused", "/./C://.k/x", nullptr, false},
                     NormalCase{"UncRefused", "\\\\server\\share\\x", nullptr, false},
                     NormalCase{"ThreeDotsIsAName", ".../x", ".../x", false},
                     NormalCase{"DotDotInsideANameIsFine", "a..b/c..", "a..b/c..", false}),
