@@ -2,8 +2,6 @@
 // a normalised name holds no "..", "\\", empty or "." component; and whatever
 // a mount maps a name to stays inside that mount's root.
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -17,18 +15,11 @@
 
 namespace {
 
+// Rooted in the temporary folder: names are only mapped (looked up, listed),
+// never created, so any existing folder serves.
 CxDirectoryFileSystem* Mount() {
-  static CxDirectoryFileSystem* fs = [] {
-    const std::string root = "/tmp/elk_fuzz_paths_" + std::to_string(::getpid());
-    std::error_code ec;
-    std::filesystem::create_directories(root + "/Common/Sub", ec);
-    static const std::string removeAtExit = root;
-    std::atexit([] {
-      std::error_code ignored;
-      std::filesystem::remove_all(removeAtExit, ignored);
-    });
-    return new CxDirectoryFileSystem(root.c_str(), "<Fuzz>");
-  }();
+  static CxDirectoryFileSystem* fs =
+      new CxDirectoryFileSystem(std::filesystem::temp_directory_path().string().c_str(), "<Fuzz>");
   return fs;
 }
 

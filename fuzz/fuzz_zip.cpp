@@ -18,10 +18,7 @@
 namespace {
 
 const std::string& ArchivePath() {
-  static const std::string path = [] {
-    std::atexit([] { std::remove(ArchivePath().c_str()); });
-    return "/tmp/elk_fuzz_zip_" + std::to_string(::getpid()) + ".zip";
-  }();
+  static const std::string path = "/tmp/elk_fuzz_zip_" + std::to_string(::getpid()) + ".zip";
   return path;
 }
 
@@ -42,6 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::fclose(file);
 
   CxFileSystem* fs = ElkNewFileSystem("<Fuzz>", ArchivePath().c_str());
+  // The mount keeps the archive open; the name can go at once, so no run
+  // (however it ends) leaves files behind.
+  std::remove(ArchivePath().c_str());
   CxFileList list;
   ElkFsFindFiles(&list, "<Fuzz>*", -1, false);
   std::vector<char> buffer(4096);
