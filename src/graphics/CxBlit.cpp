@@ -297,7 +297,6 @@ struct SourceDecoder {
 };
 
 struct Dst16 {
-  static constexpr int kBytes = 2;
   CxLayout16 l;
   explicit Dst16(const CxBlitJob& j) : l(j.dstLayout) {}
   void Put(uint8_t* p, int i, uint32_t c) const {
@@ -318,7 +317,6 @@ struct Dst16 {
   }
 };
 struct Dst24 {
-  static constexpr int kBytes = 3;
   explicit Dst24(const CxBlitJob&) {}
   void Put(uint8_t* p, int i, uint32_t c) const {
     p[3 * i] = static_cast<uint8_t>(c), p[3 * i + 1] = static_cast<uint8_t>(c >> 8), p[3 * i + 2] = static_cast<uint8_t>(c >> 16);
@@ -331,7 +329,6 @@ struct Dst24 {
   }
 };
 struct Dst32 {
-  static constexpr int kBytes = 4;
   explicit Dst32(const CxBlitJob&) {}
   void Put(uint8_t* p, int i, uint32_t c) const { std::memcpy(p + 4 * i, &c, 4); }
   void Blend(uint8_t* p, int i, uint32_t c) const {
