@@ -13,11 +13,15 @@
 #include "game/CHeartlineApp.h"
 #include "game/CommandLine.h"
 #include "graphics/CxScreenPort.h"
+#include "media/CxAudioDevice.h"
+#include "media/CxSound.h"
+#include "platform/null/NullAudio.h"
 #include "platform/null/NullClock.h"
 #include "platform/null/NullScreen.h"
 #include "platform/null/NullWindow.h"
 #include "platform/posix/PosixClock.h"
 #include "platform/posix/PosixSystem.h"
+#include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlScreen.h"
 #include "platform/sdl/SdlWindow.h"
 
@@ -60,6 +64,12 @@ int main(int argc, char** argv) {
   std::unique_ptr<SdlScreen> sdlScreen;
   if (sdlWindow) sdlScreen = std::make_unique<SdlScreen>(sdlWindow.get());
   ElkSetScreenPort(sdlScreen ? static_cast<CxScreenPort*>(sdlScreen.get()) : &nullScreen);
+  // The device is only installed here; the sound system opens it when the
+  // application sets sound up. Headless runs mix by the clock, unheard.
+  NullAudio nullAudio;
+  std::unique_ptr<SdlAudio> sdlAudio;
+  if (!options.headless) sdlAudio = std::make_unique<SdlAudio>();
+  ElkSetAudioDevice(sdlAudio ? static_cast<CxAudioDevice*>(sdlAudio.get()) : &nullAudio);
 
   const std::string optionsFile = options.optionsFile.empty() ? std::string() : Absolute(options.optionsFile);
   CHeartlineApp app(optionsFile.c_str());
@@ -78,6 +88,10 @@ int main(int argc, char** argv) {
   app.SetFrameLimit(options.frames);
 
   const int code = app.Main(words);
+  // The mixer borrows the device: close it while the device still exists,
+  // since static sound objects let go of their voices only after main ends.
+  CxSound::Shutdown();
+  ElkSetAudioDevice(nullptr);
   CxWindowApp::SetWindowPort(nullptr);
   ElkSetScreenPort(nullptr);
   ElkSetClock(nullptr);
