@@ -63,6 +63,8 @@ public:
                      const CxBlitParams* params);
   virtual int DrawTo(CxRenderTarget* target, const CxRect* destRect, const CxRect* sourceRect, int colorKey,
                      const CxBlitParams* params);
+  /// The source rectangle's size at (x, y). Goes straight to the blitter,
+  /// not through the rectangle form (small sprites are drawn this way).
   virtual int BlitTo(CxDrawSurface* dest, int x, int y, const CxRect* sourceRect, int colorKey,
                      const CxBlitParams* params);
   /// The blitter. colorKey −1 takes this surface's key. Clips destRect to the
@@ -216,7 +218,8 @@ public:
   /// Whether the fields describe a buffer the surface can touch.
   bool PixelsUsable() const {
     if (!m_pBits || m_width <= 0 || m_height <= 0) return false;
-    if (m_bpp != 32 && m_bpp != 16 && m_bpp != 24 && m_bpp != 8 && m_bpp != 4 && m_bpp != 2 && m_bpp != 1) return false;
+    constexpr uint64_t kDepths = (1ull << 1) | (1ull << 2) | (1ull << 4) | (1ull << 8) | (1ull << 16) | (1ull << 24) | (1ull << 32);
+    if (m_bpp < 0 || m_bpp > 32 || !((kDepths >> m_bpp) & 1)) return false;
     if (m_pitch < (int64_t{m_width} * m_bpp + 7) / 8) return false;
     // An external buffer's owner vouches for its size.
     return HasExternalBits() || int64_t{m_pitch} * m_height <= static_cast<int64_t>(GetCachedSize());
@@ -234,6 +237,10 @@ private:
   static constexpr uint32_t kTagMask = 0x3FFFFFFF;
 
   bool ClipRect(const CxRect* rect, CxRect* out) const;
+  /// The blitter behind both BlitTo forms; the destination rectangle comes
+  /// as 64-bit edges (a null destination rect: the source's bounds).
+  int Blit(CxDrawSurface* dest, bool hasDest, int64_t dl, int64_t dt, int64_t dr, int64_t db, const CxRect* sourceRect,
+           int colorKey, const CxBlitParams* params);
   bool AllocateBits(int64_t size);
   void Put(int x, int y, uint32_t value);
   void HorizontalSpan(int x1, int x2, int y, uint32_t value);
@@ -268,7 +275,8 @@ class CxSurfaceLock {
 public:
   explicit CxSurfaceLock(CxDrawSurface* surface) : m_surface(surface) {
     m_surface->Lock();
-    m_ok = m_surface->CxDrawSurface::IsLoaded() && m_surface->PixelsUsable();
+    m_ok = m_surface->m_pBits && (m_surface->m_flags & CxDrawSurface::kExternalBits ? true : m_surface->IsResident()) &&
+           m_surface->PixelsUsable();
   }
   ~CxSurfaceLock() { m_surface->Unlock(); }
   CxSurfaceLock(const CxSurfaceLock&) = delete;

@@ -52,12 +52,17 @@ int CxDrawSurface::BlitTo(CxDrawSurface* dest, int x, int y, const CxRect* sourc
                           const CxBlitParams* params) {
   const int64_t w = sourceRect ? int64_t{sourceRect->right} - sourceRect->left + 1 : m_width;
   const int64_t h = sourceRect ? int64_t{sourceRect->bottom} - sourceRect->top + 1 : m_height;
-  const CxRect destRect{x, y, Saturate(x + w - 1), Saturate(y + h - 1)};
-  return BlitTo(dest, &destRect, sourceRect, colorKey, params);
+  return Blit(dest, true, x, y, x + w - 1, y + h - 1, sourceRect, colorKey, params);
 }
 
 int CxDrawSurface::BlitTo(CxDrawSurface* dest, const CxRect* destRect, const CxRect* sourceRect, int colorKey,
                           const CxBlitParams* params) {
+  if (!destRect) return Blit(dest, false, 0, 0, 0, 0, sourceRect, colorKey, params);
+  return Blit(dest, true, destRect->left, destRect->top, destRect->right, destRect->bottom, sourceRect, colorKey, params);
+}
+
+int CxDrawSurface::Blit(CxDrawSurface* dest, bool hasDest, int64_t dl, int64_t dt, int64_t dr, int64_t db,
+                        const CxRect* sourceRect, int colorKey, const CxBlitParams* params) {
   const int mode = params ? params->mode : 0;
   if (!dest || m_error || dest->GetError() || mode == 16) return m_error;
   if (!(m_flags & kCreated) || !(dest->m_flags & kCreated)) return m_error;
@@ -67,7 +72,7 @@ int CxDrawSurface::BlitTo(CxDrawSurface* dest, const CxRect* destRect, const CxR
   const Rect64 sourceBounds{0, 0, m_width - 1, m_height - 1};
   const Rect64 destBounds{0, 0, int64_t{dest->m_width} - 1, int64_t{dest->m_height} - 1};
   Rect64 s = sourceRect ? Widen(*sourceRect) : sourceBounds;
-  Rect64 d = destRect ? Widen(*destRect) : sourceBounds;
+  Rect64 d = hasDest ? Rect64{dl, dt, dr, db} : sourceBounds;
   if (s.IsEmpty() || d.IsEmpty()) return m_error;
 
   // Clip the destination, moving the source's edges along.
