@@ -38,18 +38,29 @@ for r in runs:
         continue
     best[r["run_name"]] = max(best[r["run_name"]], r.get("items_per_second", 0.0))
 
-rows = []
+def parts(name):
+    p = name.split("/")
+    return p if len(p) == 4 else None
+
+rows, others = [], []
 for name, own in sorted(best.items()):
-    op, impl, content, size = name.split("/")
+    p = parts(name)
+    if not p:
+        others.append((name, own))
+        continue
+    op, impl, content, size = p
     if impl != "own":
         continue
     for rival_name, rival in sorted(best.items()):
-        rop, rimpl, rcontent, rsize = rival_name.split("/")
-        if rop == op and rimpl != "own" and rcontent == content and rsize == size and rival > 0:
-            rows.append((op, content, size, rimpl, own, rival))
+        r = parts(rival_name)
+        if r and r[0] == op and r[1] != "own" and r[2] == content and r[3] == size and rival > 0:
+            rows.append((op, content, size, r[1], own, rival))
 
 print(f"{'pair':44} {'own Gpx/s':>10} {'rival Gpx/s':>12} {'own/rival':>10}")
 for op, content, size, rimpl, own, rival in rows:
     pair = f"{op}/own vs {rimpl} {content}/{size}"
     print(f"{pair:44} {own / 1e9:10.3f} {rival / 1e9:12.3f} {own / rival:10.2f}")
+# Benchmarks named otherwise have no rival here; their best rate is listed.
+for name, rate in others:
+    print(f"{name:44} {rate / 1e6:10.3f} M items/s (best)")
 PY
