@@ -7,6 +7,8 @@
 #include "app/AppScriptFunctions.h"
 #include "app/CxSystemPort.h"
 #include "core/CxLog.h"
+#include "core/CxMemory.h"
+#include "core/CxSystemInfo.h"
 #include "core/CxRandom.h"
 #include "script/CxLuaEngine.h"
 
@@ -28,6 +30,7 @@ void ReplaceAll(std::string& text, const char* from, const std::string& to) {
 
 CxApp::CxApp(const CxAppDescriptor& descriptor) : m_descriptor(descriptor) {
   s_app = this;
+  ElkInstallNewHandler();
   m_mainThread = CurrentThreadId();
   m_localPath = ElkSystem().ExecutableDir().c_str();
   m_startupPath = ElkSystem().CurrentDir().c_str();
@@ -89,6 +92,7 @@ int CxApp::Run() {
 }
 
 void CxApp::Create() {
+  ElkSystemInfo(kSysInfoOsClass);  // gathers the system facts once
   m_scriptEngine = std::make_unique<CxLuaEngine>(this);
   if (m_scriptEngine->CreateVM() != 0) {
     // The application runs on without scripts.

@@ -10,6 +10,7 @@
 #include "core/CxLog.h"
 #include "graphics/CxScreenSurface.h"
 #include "graphics/CxTgaCodec.h"
+#include "core/CxCachedObject.h"
 #include "core/CxFileSystem.h"
 #include "script/CxLuaEngine.h"
 
@@ -61,6 +62,11 @@ void CxGameApp::Create() {
   if (installPath.empty()) installPath = GetLocalPath().str();
   SetInstallPath(installPath.c_str());
   SetCDPath(cdPath.c_str());
+  ElkSetDynamicFileSystems(GetBool("Engine.Game", "DynamicFileSystem", false));
+  // Swap files go to "CacheDir" when set, else the system's temporary folder.
+  CxString cacheDir = GetString("Engine", "CacheDir", "");
+  if (cacheDir.IsEmpty()) cacheDir = ElkSystem().TempDir().c_str();
+  CxCachedObject::SetCacheDir(cacheDir);
   if (!m_cdPath.IsEmpty()) NewFileSystem("<CDPath>", m_cdPath);
   NewFileSystem("<InstallPath>", m_installPath);
 }

@@ -29,7 +29,7 @@ const CxAppDescriptor& CHeartlineApp::Descriptor() {
   return descriptor;
 }
 
-CHeartlineApp::CHeartlineApp(const char* optionsFile) : CxGameApp(MakeDescriptor(optionsFile)) {}
+CHeartlineApp::CHeartlineApp(const char* optionsFile) : COrbApp(MakeDescriptor(optionsFile)) {}
 
 void CHeartlineApp::Start() {
   if (GetScriptEngine() && ElkFsFileExists("startup.lua")) {
@@ -40,7 +40,7 @@ void CHeartlineApp::Start() {
 }
 
 void CHeartlineApp::OnFrame() {
-  CxGameApp::OnFrame();
+  COrbApp::OnFrame();
   ++m_frames;
   if (m_frameLimit > 0 && m_frames >= m_frameLimit) RequestQuit();
 }

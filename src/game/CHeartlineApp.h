@@ -2,9 +2,9 @@
 // The game's application object: its descriptor (name, options file,
 // version, window) and the run options given on the command line.
 
-#include "app/CxGameApp.h"
+#include "orb/COrbApp.h"
 
-class CHeartlineApp : public CxGameApp {
+class CHeartlineApp : public COrbApp {
 public:
   static const CxAppDescriptor& Descriptor();
 

@@ -1,12 +1,38 @@
 #include "graphics/CxSprite.h"
 
+#include <map>
 #include <new>
 
 #include "graphics/CxDrawSurface.h"
 
+namespace {
+std::map<uint32_t, CxSprite*>& Handles() {
+  static std::map<uint32_t, CxSprite*> handles;
+  return handles;
+}
+uint32_t g_nextHandle = 1;
+}  // namespace
+
 CxSprite::CxSprite() { m_inputMask = 1; }
 
-CxSprite::~CxSprite() { FreeSurface(); }
+CxSprite::~CxSprite() {
+  if (m_handle) Handles().erase(m_handle);
+  FreeSurface();
+}
+
+uint32_t CxSprite::GetHandle() {
+  if (!m_handle) {
+    m_handle = g_nextHandle++;
+    if (g_nextHandle == 0) g_nextHandle = 1;
+    Handles()[m_handle] = this;
+  }
+  return m_handle;
+}
+
+CxSprite* CxSprite::FromHandle(uint32_t handle) {
+  auto it = Handles().find(handle);
+  return it == Handles().end() ? nullptr : it->second;
+}
 
 CxRect CxSprite::CellRect(int frame) const {
   return CxRect::FromSize(frame * m_frameSize.width, 0, m_frameSize.width, m_frameSize.height);

@@ -66,6 +66,12 @@ public:
   virtual int DrawFrameInto(CxDrawSurface* destination, const CxRect* destRect, const CxRect* sourceRect, int colorKey,
                             int frame);
 
+  /// A number that stands for this sprite in scripts; stays valid while the
+  /// sprite lives. FromHandle gives nullptr for numbers that name no live
+  /// sprite, so a stale or made-up number from a script is refused.
+  uint32_t GetHandle();
+  static CxSprite* FromHandle(uint32_t handle);
+
   void SetColorKey(int key) { m_colorKey = key; }
   int GetColorKey() const { return m_colorKey; }
   /// The surface's raw value at point becomes the colour key.
@@ -87,5 +93,6 @@ private:
   int m_colorKey = -1;
   int m_frameCount = 1;
   int m_frame = 0;
+  uint32_t m_handle = 0;
   uint8_t m_spriteFlags = 0;
 };

@@ -69,6 +69,7 @@ TEST_F(LuaTest, PathAccessYieldsDefaultsAndNeverFails) {
 
 TEST_F(LuaTest, ErrorsAreLoggedWithChunkAndLineAndNeverReported) {
   ErrorRecorder errors;  // any reported error fails the test
+  ElkResetErrorCount();
   TempDir dir;
   const std::string path = dir.Write("broken.lua", "x = 1\nerror('boom')\n");
   engine.RunFile(path.c_str());

@@ -1,0 +1,211 @@
+#include "orb/COrbApp.h"
+
+#include <cstdio>
+
+#include "app/CxGameWindow.h"
+#include "core/CxFileSystem.h"
+#include "core/CxLog.h"
+#include "core/CxRandom.h"
+#include "graphics/CxCursorManager.h"
+#include "graphics/CxDrawSurface.h"
+#include "graphics/CxImageFilters.h"
+#include "media/CxWave.h"
+#include "orb/COrbEvents.h"
+#include "orb/OrbScriptFunctions.h"
+#include "script/CxLuaEngine.h"
+
+COrbApp::COrbApp(const CxAppDescriptor& descriptor) : CxGameApp(descriptor) {}
+
+COrbApp::~COrbApp() = default;
+
+void COrbApp::Initialize() {
+  if (!CxSound::IsInitialised()) {
+    CxSound::Setup(*this);
+    m_soundStartedHere = true;
+  }
+  CxGameApp::Initialize();
+  m_orbOptions.Load("orb.ini");
+  m_orbOptions.ClearError();  // the file is optional
+  m_globals = std::make_unique<CxInterpolator>();
+  m_systemChannel = ElkCreateChannel();
+  m_systemEvents = std::make_unique<COrbSystemEvents>(this);
+  if (CxLuaEngine* engine = GetScriptEngine()) {
+    RegisterEventScriptFunctions(*engine, *this);
+    RegisterOrbScriptFunctions(*engine, *this);
+  }
+  LoadCursors();
+  ElkRegisterEventCreator("system", this);
+}
+
+void COrbApp::Start() {
+  if (GetScriptEngine() && ElkFsFileExists("startup.lua")) GetScriptEngine()->RunFile("startup.lua");
+}
+
+void COrbApp::Shutdown() {
+  m_globals.reset();
+  m_cursorNames.clear();
+  if (m_systemChannel) ElkDestroyChannel(m_systemChannel);
+  m_systemChannel = 0;
+  CxGameApp::Shutdown();
+  ElkRemoveEventCreators("*");
+  CxImageFilters::Unregister("*");
+  m_systemEvents.reset();
+  FlushSoundCache();
+  m_music.reset();
+  if (m_soundStartedHere) CxSound::Shutdown();
+  m_soundStartedHere = false;
+}
+
+void COrbApp::OnActivate() {
+  if (IsActive()) return;
+  CxGameApp::OnActivate();
+  if (m_savedMasterVolume != 0) {
+    CxSound::SetMasterVolume(m_savedMasterVolume);
+    m_savedMasterVolume = 0;
+  }
+}
+
+void COrbApp::OnDeActivate() {
+  if (!IsActive()) return;
+  CxGameApp::OnDeActivate();
+  m_savedMasterVolume = CxSound::GetMasterVolume();
+  if (m_savedMasterVolume > 0) CxSound::SetMasterVolume(0);
+}
+
+CxGameWindow* COrbApp::CreateRoom(const CxGameRoomRegistrar& registration) {
+  CxGameWindow* room = CxGameApp::CreateRoom(registration);
+  if (room) room->OnRoomCreated();
+  return room;
+}
+
+CxEvent* COrbApp::CreateEvent(const char* creator, const char* name, const std::vector<CxString>& arguments) {
+  return m_systemEvents ? m_systemEvents->CreateEvent(creator, name, arguments) : nullptr;
+}
+
+void COrbApp::OnCommand(const char* command, const std::vector<CxString>& arguments) {
+  const CxString name(command);
+  auto arg = [&](size_t i) { return i < arguments.size() ? arguments[i].c_str() : ""; };
+  auto number = [&](size_t i) { return ElkEventArgumentToInt(arg(i)); };
+  if (name.EqualsNoCase("FlushAudioChannel")) {
+    CxSound::StopQueue(number(0));
+  } else if (name.EqualsNoCase("FlushAllAudioChannels")) {
+    CxSound::StopAllQueues();
+  } else if (name.EqualsNoCase("Quit")) {
+    RequestQuit();
+  } else if (name.EqualsNoCase("Restart")) {
+    RequestRestart();
+  } else if (name.EqualsNoCase("DisableCursor")) {
+    CxCursorManager::HideCursor();
+    SetMouseAllowed(false);
+  } else if (name.EqualsNoCase("EnableCursor")) {
+    SetMouseAllowed(true);
+    CxCursorManager::ShowCursor();
+  } else if (name.EqualsNoCase("SetVarRandom")) {
+    if (arguments.size() >= 3 && m_globals) m_globals->SetInt(arg(0), CxRandom::Range(number(1), number(2)));
+  } else if (name.EqualsNoCase("PopRoom")) {
+    PopRoom();
+  } else if (name.EqualsNoCase("PushRoom")) {
+    PushRoom(arg(0));
+  } else if (name.EqualsNoCase("GotoRoom")) {
+    GotoRoom(arg(0));
+  } else if (name.EqualsNoCase("PopUntil")) {
+    PopUntil(arg(0));
+  } else if (name.EqualsNoCase("RunScript")) {
+    if (GetScriptEngine()) GetScriptEngine()->RunFile(arg(0));
+  } else if (name.EqualsNoCase("RunScriptString")) {
+    if (GetScriptEngine()) GetScriptEngine()->RunString(arg(0));
+  } else if (name.EqualsNoCase("StartMusic")) {
+    StartMusic(arg(0), arguments.size() > 1 ? number(1) : -1);
+  } else if (name.EqualsNoCase("StopMusic")) {
+    StopMusic();
+  } else if (name.EqualsNoCase("PauseMusic")) {
+    PauseMusic();
+  } else if (name.EqualsNoCase("ResumeMusic")) {
+    ResumeMusic();
+  }
+  // "SetDebugWindowText" and unknown names do nothing.
+}
+
+void COrbApp::StartMusic(const char* file, int volume) {
+  if (!m_music) m_music = std::make_unique<CxWave>();
+  m_music->Stop();
+  m_music->SetFlags(0);
+  if (m_music->Open(file) != 0) return;
+  if (volume != -1) m_musicVolume = volume;
+  m_music->SetVolume(m_musicVolume);
+  m_music->SetLoopCount(999999);  // repeats for as long as anyone listens
+  m_music->Play();
+}
+
+void COrbApp::StopMusic() {
+  if (m_music) m_music->Stop();
+}
+
+void COrbApp::PauseMusic() {
+  if (m_music) m_music->Pause();
+}
+
+void COrbApp::ResumeMusic() {
+  if (m_music) m_music->Resume();
+}
+
+bool COrbApp::IsMusicPlaying() const { return m_music && m_music->IsPlaying(); }
+
+void COrbApp::SetMusicVolume(int volume) {
+  m_musicVolume = volume;
+  if (m_music) m_music->SetVolume(volume);
+}
+
+CxWave* COrbApp::GetCachedSound(const char* file) {
+  if (!file || !file[0]) return nullptr;
+  for (CachedSound& cached : m_soundCache) {
+    if (cached.sound->GetName().EqualsNoCase(file)) {
+      ++cached.uses;
+      return cached.sound.get();
+    }
+  }
+  auto sound = std::make_unique<CxWave>();
+  if (sound->Open(file) != 0) return nullptr;
+  sound->SetName(file);
+  m_soundCache.push_back(CachedSound{std::move(sound), 1});
+  return m_soundCache.back().sound.get();
+}
+
+void COrbApp::ReleaseCachedSound(CxWave* sound) {
+  for (auto it = m_soundCache.begin(); it != m_soundCache.end(); ++it) {
+    if (it->sound.get() != sound) continue;
+    if (--it->uses <= 0) m_soundCache.erase(it);
+    return;
+  }
+}
+
+void COrbApp::FlushSoundCache() { m_soundCache.clear(); }
+
+int COrbApp::GetCursorIdFromName(const char* name) const {
+  for (size_t i = 0; i < m_cursorNames.size(); ++i)
+    if (m_cursorNames[i].EqualsNoCase(name)) return 10 + static_cast<int>(i);
+  return 0;
+}
+
+void COrbApp::LoadCursors() {
+  m_cursorNames.clear();
+  int last = -1;
+  for (CxOptionVariable* v = m_orbOptions.FirstVariable("Cursors"); v; v = m_orbOptions.NextVariable("Cursors")) {
+    int hotX = 0, hotY = 0;
+    char file[256] = "";
+    if (std::sscanf(v->m_value.c_str(), "%d, %d, %255s", &hotX, &hotY, file) != 3) continue;
+    CxDrawSurface* picture = CxImageLoader::Load(file, 0);
+    if (!picture || picture->GetError() != 0) {
+      delete picture;
+      continue;
+    }
+    const int id = 10 + static_cast<int>(m_cursorNames.size());
+    if (CxCursorManager::AddCursor(picture, id, hotX, hotY) != 0) continue;
+    m_cursorNames.push_back(v->m_name);
+    last = id;
+  }
+  if (last >= 0) {
+    CxCursorManager::SetCursor(last);
+    CxCursorManager::SetDefaultCursor(last);
+  }
+}

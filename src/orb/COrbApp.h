@@ -1,0 +1,85 @@
+#pragma once
+// The game layer's application: its own options ("orb.ini"), the system
+// event channel and the application-wide script variables, the "system"
+// event creator and command handler, music and a cache of sound effects,
+// named cursors, and pausing everything while the game is inactive.
+
+#include <memory>
+#include <vector>
+
+#include "app/CxGameApp.h"
+#include "core/CxOptions.h"
+#include "script/CxEvent.h"
+#include "script/CxInterpolator.h"
+#include "script/EventScriptFunctions.h"
+
+class CxWave;
+class COrbSystemEvents;
+
+class COrbApp : public CxGameApp, public CxEventCreator, public CCommandHandler, public CxEventScriptHost {
+public:
+  explicit COrbApp(const CxAppDescriptor& descriptor);
+  ~COrbApp() override;
+
+  void Initialize() override;
+  /// Runs "startup.lua" when there is one.
+  void Start() override;
+  void Shutdown() override;
+  void OnActivate() override;
+  void OnDeActivate() override;
+  CxGameWindow* CreateRoom(const CxGameRoomRegistrar& registration) override;
+
+  // CxEventCreator: the "system" events.
+  CxEvent* CreateEvent(const char* creator, const char* name, const std::vector<CxString>& arguments) override;
+  // CCommandHandler: commands reached through "system" command events.
+  void OnCommand(const char* command, const std::vector<CxString>& arguments) override;
+  // CxEventScriptHost
+  CxChannelHandle GetSystemChannel() override { return m_systemChannel; }
+  CxChannelHandle GetRoomChannel() override { return m_roomChannelGetter ? m_roomChannelGetter() : 0; }
+  const CxInterpolator* GetGlobalVariables() override { return m_globals.get(); }
+  CxInterpolator* GetGlobals() { return m_globals.get(); }
+
+  /// Rooms of the game layer answer for their channel (0 without a room).
+  void SetRoomChannelGetter(CxChannelHandle (*getter)()) { m_roomChannelGetter = getter; }
+
+  CxOptions& GetOrbOptions() { return m_orbOptions; }
+
+  // Music: one sound that repeats.
+  void StartMusic(const char* file, int volume);
+  void StopMusic();
+  void PauseMusic();
+  void ResumeMusic();
+  bool IsMusicPlaying() const;
+  void SetMusicVolume(int volume);
+  int GetMusicVolume() const { return m_musicVolume; }
+
+  /// The cached sound for file (case ignored), loaded on first use; each
+  /// lookup counts a use. nullptr when it cannot be loaded.
+  CxWave* GetCachedSound(const char* file);
+  /// Lowers the use count; at 0 the sound leaves the cache and is deleted.
+  void ReleaseCachedSound(CxWave* sound);
+  void FlushSoundCache();
+  int CachedSoundCount() const { return static_cast<int>(m_soundCache.size()); }
+
+  /// Named cursors of "orb.ini": id 10 + index; 0 for an unknown name.
+  int GetCursorIdFromName(const char* name) const;
+  void LoadCursors();
+
+private:
+  struct CachedSound {
+    std::unique_ptr<CxWave> sound;
+    int uses = 0;
+  };
+
+  CxOptions m_orbOptions;
+  std::unique_ptr<CxInterpolator> m_globals;
+  CxChannelHandle m_systemChannel = 0;
+  std::unique_ptr<COrbSystemEvents> m_systemEvents;
+  std::unique_ptr<CxWave> m_music;
+  int m_musicVolume = 100;
+  std::vector<CachedSound> m_soundCache;
+  std::vector<CxString> m_cursorNames;
+  int m_savedMasterVolume = 0;
+  bool m_soundStartedHere = false;
+  CxChannelHandle (*m_roomChannelGetter)() = nullptr;
+};

@@ -1,0 +1,111 @@
+#include "orb/COrbApp.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+
+#include "app/CxGameRoomRegistrar.h"
+#include "app/CxGameWindow.h"
+#include "graphics/CxCursorManager.h"
+#include "graphics/CxDrawSurface.h"
+#include "graphics/CxImageFilters.h"
+#include "graphics/CxTgaCodec.h"
+#include "media/CxSound.h"
+#include "script/CxEvent.h"
+#include "script/CxLuaEngine.h"
+#include "support/AppHarness.h"
+
+namespace {
+
+class TestOrbApp : public COrbApp {
+public:
+  explicit TestOrbApp(const CxAppDescriptor& d) : COrbApp(d) {}
+  void Start() override {
+    COrbApp::Start();
+    GotoRoom("Room");
+  }
+  void OnFrame() override {
+    COrbApp::OnFrame();
+    ++frames;
+    if (onFrame) onFrame(*this);
+  }
+  int frames = 0;
+  std::function<void(TestOrbApp&)> onFrame;
+};
+
+class OrbAppTest : public testing::Test {
+protected:
+  void SetUp() override {
+    registration.emplace("Room", []() -> CxGameWindow* { return new CxGameWindow; });
+    CxImageFilters::Register(".tga", &CxTgaCodec::Load, nullptr);
+  }
+  void WriteCursorPicture(const std::string& name) {
+    CxDrawSurface picture;
+    picture.Create(4, 4, 32);
+    picture.FillRect(nullptr, 0xFFFF0000u);
+    ASSERT_EQ(CxTgaCodec::Save(&picture, harness.dir.File(name).c_str(), 0), 0);
+  }
+
+  AppHarness harness;
+  std::optional<CxGameRoomRegistrar> registration;
+  LogCapture log;
+};
+
+}  // namespace
+
+TEST_F(OrbAppTest, NamedCursorsTakeIdsFromTenAndTheLastBecomesCurrent) {
+  WriteCursorPicture("hand.tga");
+  WriteCursorPicture("wait.tga");
+  harness.dir.Write("orb.ini", "[Cursors]\nHand=1, 2, hand.tga\nBroken=0, 0, missing.tga\nWait=3, 4, wait.tga\n");
+  TestOrbApp app(harness.Descriptor());
+  int current = -1, byName = -1, unknown = -1;
+  app.onFrame = [&](TestOrbApp& a) {
+    current = CxCursorManager::GetCursor();
+    a.GetScriptEngine()->RunString("h = GetCursorIDFromName('HAND') u = GetCursorIDFromName('nope')");
+    byName = a.GetScriptEngine()->GetInteger("h", -1);
+    unknown = a.GetScriptEngine()->GetInteger("u", -1);
+    a.RequestQuit();
+  };
+  app.Main({"prog"});
+  EXPECT_EQ(current, 11);  // the missing picture is skipped
+  EXPECT_EQ(byName, 10);
+  EXPECT_EQ(unknown, 0);
+}
+
+TEST_F(OrbAppTest, SystemEventsRunOnTheSystemChannelAndSetVariables) {
+  harness.dir.Write("startup.lua",
+                    "DoEvent('system.SetVarRandom(level, 4, 4)')\n"
+                    "DoEvent('system.Sleep(100)')\n"
+                    "DoLuaEvent('after = Interpolate(\"L$level\")')\n");
+  TestOrbApp app(harness.Descriptor());
+  // Channels run while someone listens; the game layer's rooms always do.
+  CxEventListener roomStandIn;
+  std::string after;
+  app.onFrame = [&](TestOrbApp& a) {
+    after = a.GetScriptEngine()->GetString("after", "").str();
+    if (!after.empty() || a.frames > 200) a.RequestQuit();
+  };
+  app.Main({"prog"});
+  EXPECT_EQ(after, "L4");
+  EXPECT_GT(app.frames, 100 / 16);  // the sleep held the channel
+}
+
+TEST_F(OrbAppTest, RoomTimersAndSpritesFromScriptsUseLiveHandlesOnly) {
+  harness.dir.Write("startup.lua",
+                    "function Tick() ticks = (ticks or 0) + 1 end\n");
+  TestOrbApp app(harness.Descriptor());
+  int ticks = 0;
+  app.onFrame = [&](TestOrbApp& a) {
+    CxLuaEngine* lua = a.GetScriptEngine();
+    if (a.frames == 2) {
+      lua->RunString("room = GetCurRoomPtr() Room_SetTimer = _G['Room::SetTimer'] Room_SetTimer(room, 1, 50)");
+      lua->RunString("PaintSprite(123456, 1, 1) EraseSprite(-5) _G['Room::KillTimer'](99999, 1)");  // ignored
+    }
+    ticks = static_cast<int>(a.GetCurrentRoom() && a.GetCurrentRoom()->FindTimer(1) ? 1 : 0);
+    if (a.frames == 10) a.RequestQuit();
+  };
+  app.Main({"prog"});
+  EXPECT_EQ(ticks, 1);
+  EXPECT_FALSE(log.Contains("bad argument"));
+}
