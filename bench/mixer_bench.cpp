@@ -91,8 +91,6 @@ void MixSixteenVoices(benchmark::State& state) {
   state.SetLabel(adpcm ? "half the voices IMA ADPCM" : "PCM voices");
 }
 
-BENCHMARK(MixSixteenVoices)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(MixSixteenVoices)->Name("mixer/sixteen_voices_1s")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();
