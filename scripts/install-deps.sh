@@ -11,7 +11,7 @@ PACKAGES=(
   libsdl2-dev libmpg123-dev lame
   libpixman-1-dev
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev
-  libcups2-dev
+  libcups2-dev poppler-utils
   fonts-dejavu-core
 )
 

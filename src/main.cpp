@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/CxClock.h"
+#include "app/CxPrinterPort.h"
 #include "app/CxSystemPort.h"
 #include "game/CHeartlineApp.h"
 #include "game/CommandLine.h"
@@ -19,6 +20,7 @@
 #include "platform/null/NullClock.h"
 #include "platform/null/NullScreen.h"
 #include "platform/null/NullWindow.h"
+#include "platform/posix/CupsPrinter.h"
 #include "platform/posix/PosixClock.h"
 #include "platform/posix/PosixSystem.h"
 #include "platform/sdl/SdlAudio.h"
@@ -64,6 +66,9 @@ int main(int argc, char** argv) {
   std::unique_ptr<SdlScreen> sdlScreen;
   if (sdlWindow) sdlScreen = std::make_unique<SdlScreen>(sdlWindow.get());
   ElkSetScreenPort(sdlScreen ? static_cast<CxScreenPort*>(sdlScreen.get()) : &nullScreen);
+  // Headless runs keep the built-in port, which has no printer.
+  CupsPrinter cupsPrinter;
+  if (!options.headless) ElkSetPrinterPort(&cupsPrinter);
   // The device is only installed here; the sound system opens it when the
   // application sets sound up. Headless runs mix by the clock, unheard.
   NullAudio nullAudio;
@@ -94,6 +99,7 @@ int main(int argc, char** argv) {
   ElkSetAudioDevice(nullptr);
   CxWindowApp::SetWindowPort(nullptr);
   ElkSetScreenPort(nullptr);
+  ElkSetPrinterPort(nullptr);
   ElkSetClock(nullptr);
   ElkSetSystem(nullptr);
   return code;

@@ -2,6 +2,7 @@
 
 #include "app/CxGameApp.h"
 #include "app/CxGameWindow.h"
+#include "app/CxPrinting.h"
 #include "graphics/CxCursorManager.h"
 #include "core/CxString.h"
 #include "script/CxLuaBinding.h"
@@ -149,6 +150,19 @@ int ScreenCapture(lua_State* L) {
   return 0;
 }
 
+int PrintScreen(lua_State* L) {
+  const bool landscape = ElkOptBool(L, 1, true);
+  ElkPrintScreen(*ElkTarget<CxGameApp>(L), landscape);
+  return 0;
+}
+
+int PrintFile(lua_State* L) {
+  const char* fileName = ElkCheckString(L, 1);
+  const bool landscape = ElkOptBool(L, 2, true);
+  ElkPrintFile(fileName, landscape);
+  return 0;
+}
+
 int SendKeyHit(lua_State* L) {
   const int key = ElkCheckInt(L, 1);
   ElkTarget<CxGameApp>(L)->OnKeyHit(key, 1);
@@ -280,6 +294,8 @@ const CxScriptFunction kGameFunctions[] = {
     {"ReloadRoom", &ReloadRoom},
     {"GetCurRoomName", &GetCurRoomName},
     {"ScreenCapture", &ScreenCapture},
+    {"PrintScreen", &PrintScreen},
+    {"PrintFile", &PrintFile},
     {"SendKeyHit", &SendKeyHit},
     {"SendMouseMove", &SendMouseMove},
     {"SendMouseLButtonDown", &SendMouseLButtonDown},
