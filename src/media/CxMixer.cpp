@@ -68,7 +68,11 @@ bool CxMixer::Open(CxAudioDevice* device, const CxAudioFormat& format, bool prim
     return false;
   }
   // The device may only have approximated the format; mix in what it took.
-  m_format = device->GetFormat();
+  // A device with its own thread is already pulling: change it under the lock.
+  {
+    CxAudioLock lock(device);
+    m_format = device->GetFormat();
+  }
   m_device = device;
   SetLastError("");
   return true;
