@@ -7,6 +7,7 @@ find_package(ZLIB REQUIRED)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(MPG123 REQUIRED IMPORTED_TARGET libmpg123)
 pkg_check_modules(LIBPNG REQUIRED IMPORTED_TARGET libpng)
+pkg_check_modules(FREETYPE2 REQUIRED IMPORTED_TARGET freetype2)
 # Debian's libcups2-dev ships no pkg-config file; CMake's own module finds it.
 find_package(Cups REQUIRED)
 

@@ -1,0 +1,156 @@
+#include "graphics/CxFont.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <new>
+
+#include "core/CxString.h"
+#include "core/CxWildcard.h"
+#include "graphics/CxBitmapFont.h"
+#include "graphics/CxFontUtf8.h"
+#include "graphics/CxFreeTypeFont.h"
+#include "graphics/CxImageFilters.h"
+
+namespace {
+
+struct LoaderEntry {
+  char extension[8] = {};  // the period included; "" when free
+  CxFontLoader loader = nullptr;
+};
+
+LoaderEntry g_loaders[kFontLoaderCapacity];
+
+// The font list: handles in the order they were given, owning the fonts.
+std::map<CxFontHandle, CxFont*>* g_fonts = nullptr;
+CxFontHandle g_nextHandle = 1;
+
+bool IsControl(uint32_t c) { return c == '\t' || c == '\r' || c == '\n'; }
+
+}  // namespace
+
+int CxFont::TextWidth(const std::vector<uint32_t>& text, int size) {
+  int64_t width = 0;
+  for (uint32_t c : text)
+    if (!IsControl(c)) width += CharWidth(c, size);
+  return static_cast<int>(std::min<int64_t>(width, 0x7FFFFFFF));
+}
+
+int CxFont::TextWidth(const char* text, int size) {
+  if (!text || !*text) return 0;
+  std::vector<uint32_t> codePoints;
+  if (!ElkUtf8Decode(text, std::strlen(text), &codePoints)) return 0;
+  return TextWidth(codePoints, size);
+}
+
+// --- loaders -----------------------------------------------------------------
+
+int ElkRegisterFontLoader(const char* extension, CxFontLoader loader) {
+  if (!extension || extension[0] != '.') return ElkReportError(16, "Extension MUST include the period as in '.ttf'");
+  for (LoaderEntry& entry : g_loaders) {
+    if (entry.extension[0]) continue;
+    std::strncpy(entry.extension, extension, sizeof entry.extension - 1);
+    entry.extension[sizeof entry.extension - 1] = '\0';
+    entry.loader = loader;
+    return 0;
+  }
+  return 0;
+}
+
+void ElkUnregisterFontLoaders(const char* patterns) {
+  if (!patterns) return;
+  const char* start = patterns;
+  for (;;) {
+    const char* end = std::strchr(start, ';');
+    const CxString pattern(start, end ? static_cast<int>(end - start) : static_cast<int>(std::strlen(start)));
+    for (LoaderEntry& entry : g_loaders)
+      if (entry.extension[0] && !pattern.IsEmpty() && ElkWildcardMatch(pattern.c_str(), entry.extension))
+        entry = LoaderEntry{};
+    if (!end) break;
+    start = end + 1;
+  }
+}
+
+void ElkRegisterEngineFontLoaders() {
+  // Registering twice would take two entries for the same extension.
+  ElkUnregisterFontLoaders(".ttf;.tga");
+  ElkRegisterFontLoader(".ttf", &ElkLoadFreeTypeFont);
+  ElkRegisterFontLoader(".tga", &ElkLoadBitmapFont);
+}
+
+int ElkLoadFont(const char* fileName, CxFontHandle* handle) {
+  if (handle) *handle = kNoFontHandle;
+  if (!fileName) fileName = "";
+  for (const LoaderEntry& entry : g_loaders) {
+    if (!entry.extension[0] || !ElkFileNameHasExtension(fileName, entry.extension)) continue;
+    if (!entry.loader) return ElkReportError(16, "No Load function registered for '%s'", fileName);
+    CxFont* font = entry.loader(fileName);
+    if (!font) return ElkReportError(1, "Could not allocate a font for '%s'", fileName);
+    if (const int code = font->GetError()) {
+      // Reported by the font itself; a font that cannot draw is not kept.
+      delete font;
+      return code;
+    }
+    const CxFontHandle made = ElkRegisterFont(font);
+    if (handle) *handle = made;
+    return 0;
+  }
+  return ElkReportError(13, "No font file filter registered for '%s'", fileName);
+}
+
+// --- the font list -----------------------------------------------------------
+
+CxFontHandle ElkRegisterFont(CxFont* font) {
+  if (!font) return kNoFontHandle;
+  if (!g_fonts) g_fonts = new std::map<CxFontHandle, CxFont*>;
+  // Handles are not reused until the counter wraps, so a stale handle
+  // finds nothing rather than another font.
+  if (g_nextHandle <= 0) g_nextHandle = 1;
+  while (g_fonts->count(g_nextHandle)) ++g_nextHandle;
+  const CxFontHandle handle = g_nextHandle++;
+  (*g_fonts)[handle] = font;
+  font->SetHandle(handle);
+  return handle;
+}
+
+CxFont* ElkFindFont(CxFontHandle handle) {
+  if (handle == kDefaultFontHandle) return ElkDefaultFont();
+  if (!g_fonts) return nullptr;
+  auto found = g_fonts->find(handle);
+  return found == g_fonts->end() ? nullptr : found->second;
+}
+
+void ElkFreeFont(CxFontHandle handle) {
+  if (!g_fonts) return;
+  auto found = g_fonts->find(handle);
+  if (found == g_fonts->end()) return;
+  CxFont* font = found->second;
+  g_fonts->erase(found);
+  if (g_fonts->empty()) {
+    delete g_fonts;
+    g_fonts = nullptr;
+  }
+  delete font;
+}
+
+void ElkFreeAllFonts() {
+  while (g_fonts) ElkFreeFont(g_fonts->begin()->first);
+}
+
+int ElkFontCount() { return g_fonts ? static_cast<int>(g_fonts->size()) : 0; }
+
+int ElkMakeBitmapFont(CxDrawSurface* surface, CxFontHandle* handle) {
+  if (handle) *handle = kNoFontHandle;
+  auto* font = new (std::nothrow) CxBitmapFont;
+  if (!font) {
+    delete surface;
+    return ElkReportError(1, "Could not allocate a new CxBitmapFont");
+  }
+  if (const int code = font->Create(surface)) {
+    delete font;
+    return code;
+  }
+  const CxFontHandle made = ElkRegisterFont(font);
+  if (handle) *handle = made;
+  return 0;
+}
