@@ -21,9 +21,10 @@ bool IsBreak(uint32_t c) {
   }
 }
 
-// Widths are summed in 64 bits: letter spacing is the caller's number.
+// Widths are summed in 64 bits: letter spacing is the caller's number. A
+// negative spacing may tighten text but never moves the pen backwards.
 int64_t Advance(CxFont* font, uint32_t c, int size, int letter) {
-  return IsControl(c) ? 0 : int64_t{font->CharWidth(c, size)} + letter;
+  return IsControl(c) ? 0 : std::max<int64_t>(0, int64_t{font->CharWidth(c, size)} + letter);
 }
 
 // Widths of the lines of text separated by separator.
@@ -213,7 +214,7 @@ int ElkDrawText(CxDrawSurface* surface, const CxRect& rect, uint32_t color, cons
       value = highlightInk;
     }
     if (flags & kTextShadow) font->DrawGlyph(surface, gx + 1, gy + 1, c, shadow, size, glyphFlags);
-    x += int64_t{font->DrawGlyph(surface, gx, gy, c, value, size, glyphFlags)} + spacing.width;
+    x += std::max<int64_t>(0, int64_t{font->DrawGlyph(surface, gx, gy, c, value, size, glyphFlags)} + spacing.width);
   }
   return result;
 }

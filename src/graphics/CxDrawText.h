@@ -40,7 +40,8 @@ struct CxTextLines {
 };
 
 /// Width of a run for layout: each character's width plus the font's letter
-/// spacing; tab, carriage return and line feed count nothing.
+/// spacing (at least 0 per character); tab, carriage return and line feed
+/// count nothing.
 int ElkLayoutWidth(CxFont* font, const uint32_t* text, size_t count, int size);
 
 /// Breaks text into lines narrower than width by inserting separator: after
