@@ -1,8 +1,9 @@
 // Text layout of arbitrary bytes: any text (ill-formed UTF-8 included) in
 // any rectangle must wrap, measure and draw without touching memory outside
 // the surface, and the wrap must keep its promises: every character stays,
-// in order; only line feeds are added; a line is narrower than the width
-// until its last character.
+// in order; only line feeds are added; a line without its last character
+// is narrower than the width (unless that leaves one character, which a
+// line always takes however wide).
 //
 // Input: width, height, text flags, size, letter and line spacing (one byte
 // each), then the text.
@@ -48,7 +49,7 @@ void CheckWrap(const std::vector<uint32_t>& original, int width, CxFont* font, i
   size_t start = 0;
   for (size_t i = 0; i <= text.size(); ++i) {
     if (i < text.size() && text[i] != '\n') continue;
-    if (i - start > 1 && width > 0) Check(ElkLayoutWidth(font, &text[start], i - start - 1, size) < width);
+    if (i - start > 2) Check(ElkLayoutWidth(font, &text[start], i - start - 1, size) < width);
     start = i + 1;
   }
 }
