@@ -27,8 +27,9 @@ namespace {
 
 // 200 words of the game's own kind of text.
 std::string Paragraph() {
-  const char* words[] = {"Pippa", "greets", "the", "daters", "at", "the", "door,", "seats", "each", "couple",
-                         "by", "the", "window", "and", "brings", "drinks", "before", "the", "bell", "rings;"};
+  const char* words[] = {"Pippa",  "greets", "the",    "daters", "at",   "the",    "door,",
+                         "seats",  "each",   "couple", "by",     "the",  "window", "and",
+                         "brings", "drinks", "before", "the",    "bell", "rings;"};
   std::string text;
   for (int i = 0; i < 200; ++i) {
     if (i) text += ' ';

@@ -246,9 +246,8 @@ int CxAnimation::Update() {
     const int due = static_cast<int>(std::min<int64_t>(late / period + 1, 0x3FFFFFFF));
     m_frameTimer.Start(static_cast<uint32_t>(period - late % period));
     const int frame = CurrentFrame();
-    const bool backwards =
-        (flags & (kAnimStartFrame | kAnimEndFrame)) == (kAnimStartFrame | kAnimEndFrame) &&
-        action->endFrame < action->startFrame;
+    const bool backwards = (flags & (kAnimStartFrame | kAnimEndFrame)) == (kAnimStartFrame | kAnimEndFrame) &&
+                           action->endFrame < action->startFrame;
     if (flags & kAnimAbsoluteFrames) {
       m_framesDone = static_cast<int>(std::min<int64_t>(int64_t{m_framesDone} + due, 0x3FFFFFFF));
       ShowFrame(action->startFrame + m_framesDone);

@@ -134,8 +134,8 @@ private:
   CxDisplayObject* m_object = nullptr;
   CxSprite* m_sprite = nullptr;  // m_object when it is a sprite
   float m_pos[3] = {0.0f, 0.0f, 0.0f};
-  int m_target[2] = {0, 0};       // the current action's target, made absolute at its start
-  int m_framesDone = 0;           // frame steps of the current action (absolute frames)
+  int m_target[2] = {0, 0};  // the current action's target, made absolute at its start
+  int m_framesDone = 0;      // frame steps of the current action (absolute frames)
   int m_curAction = 0;
   int m_repeatsLeft = 1;
   int m_loopCount = 1;

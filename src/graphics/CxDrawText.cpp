@@ -12,14 +12,8 @@ namespace {
 
 bool IsControl(uint32_t c) { return c == '\t' || c == '\r' || c == '\n'; }
 
-bool IsBreak(uint32_t c) {
-  switch (c) {
-    case ' ': case ',': case '.': case ';': case ':': case '!': case '?': case ']': case '}': case '/': case '-':
-      return true;
-    default:
-      return false;
-  }
-}
+// Lines break after these; the character stays at the end of its line.
+bool IsBreak(uint32_t c) { return c != 0 && c < 128 && std::strchr(" ,.;:!?]}/-", static_cast<int>(c)) != nullptr; }
 
 // Widths are summed in 64 bits: letter spacing is the caller's number. A
 // negative spacing may tighten text but never moves the pen backwards.
@@ -32,8 +26,10 @@ std::vector<int64_t> LineWidths(CxFont* font, const std::vector<uint32_t>& text,
   const int letter = font->GetSpacing().width;
   std::vector<int64_t> widths(1, 0);
   for (uint32_t c : text) {
-    if (c == separator) widths.push_back(0);
-    else widths.back() += Advance(font, c, size, letter);
+    if (c == separator)
+      widths.push_back(0);
+    else
+      widths.back() += Advance(font, c, size, letter);
   }
   return widths;
 }
@@ -176,8 +172,10 @@ int ElkDrawText(CxDrawSurface* surface, const CxRect& rect, uint32_t color, cons
   const int64_t block = int64_t{lines} * lineHeight;
   const int64_t lineStep = int64_t{spacing.height} + lineHeight;
   int64_t y = rect.top;
-  if (flags & kTextVCenter) y = rect.top + (rectHeight - block) / 2;
-  else if (flags & kTextBottom) y = rect.bottom - block + 1;
+  if (flags & kTextVCenter)
+    y = rect.top + (rectHeight - block) / 2;
+  else if (flags & kTextBottom)
+    y = rect.bottom - block + 1;
 
   const uint32_t ink = surface->MakeColor(color);
   const uint32_t shadow = surface->MakeColor(shadowColor);

@@ -17,11 +17,11 @@ class CxDrawSurface;
 /// Text flags (0x01 and 0x08 are set by some callers and change nothing).
 enum : uint32_t {
   kTextRight = 0x02,
-  kTextCenter = 0x04,      // wins over kTextRight
+  kTextCenter = 0x04,  // wins over kTextRight
   kTextBottom = 0x10,
-  kTextVCenter = 0x20,     // wins over kTextBottom
-  kTextShadow = 0x40,      // each glyph first drawn one pixel right and down
-  kTextWordWrap = 0x80,    // lines are aligned one by one
+  kTextVCenter = 0x20,   // wins over kTextBottom
+  kTextShadow = 0x40,    // each glyph first drawn one pixel right and down
+  kTextWordWrap = 0x80,  // lines are aligned one by one
 };
 
 /// A highlighted range of characters [first, last) and its colours (ARGB).
@@ -70,8 +70,8 @@ CxSize ElkMeasureText(const char* text, CxFontHandle font, int size, const CxSiz
 class CxDrawText : public CxSprite {
 public:
   static constexpr uint32_t kCaptureBackground = 0xFEFEFEFEu;
-  static constexpr int kDefaultSize = 0xFFF;   // the font's default size
-  static constexpr int kScreenDepth = 0xFFF;   // the depth of what it is drawn onto
+  static constexpr int kDefaultSize = 0xFFF;  // the font's default size
+  static constexpr int kScreenDepth = 0xFFF;  // the depth of what it is drawn onto
   enum RenderFlags : uint8_t { kNeedsRender = 1, kAlwaysRender = 2, kNoBackground = 4, kSizeFollowsText = 8 };
 
   CxDrawText();

@@ -30,10 +30,14 @@ int DecodeOne(const uint8_t* text, size_t length, uint32_t* codePoint) {
   // The second byte's range depends on the lead (no overlongs, no
   // surrogates, nothing past U+10FFFF); later bytes are 80–BF.
   uint8_t low = 0x80, high = 0xBF;
-  if (lead == 0xE0) low = 0xA0;
-  else if (lead == 0xED) high = 0x9F;
-  else if (lead == 0xF0) low = 0x90;
-  else if (lead == 0xF4) high = 0x8F;
+  if (lead == 0xE0)
+    low = 0xA0;
+  else if (lead == 0xED)
+    high = 0x9F;
+  else if (lead == 0xF0)
+    low = 0x90;
+  else if (lead == 0xF4)
+    high = 0x8F;
   if (text[1] < low || text[1] > high) return 0;
   for (int i = 2; i < n; ++i)
     if (text[i] < 0x80 || text[i] > 0xBF) return 0;

@@ -53,8 +53,7 @@ inline int Mix(int colour, int dest, int coverage) { return (colour * coverage +
 // Mixes colour into the destination by each pixel's coverage (0–255), on
 // surfaces deeper than 8 bits; on palette surfaces a pixel is set where
 // the coverage reaches half. Mono bitmaps (1 bit per pixel) set whole pixels.
-void DrawCoverage(CxDrawSurface* surface, const FT_Bitmap& bitmap, int left, int top, uint32_t color,
-                  bool writeAlpha) {
+void DrawCoverage(CxDrawSurface* surface, const FT_Bitmap& bitmap, int left, int top, uint32_t color, bool writeAlpha) {
   CxSurfaceLock lock(surface);
   if (!lock.ok()) return;
   const CxPixelView view = surface->View();

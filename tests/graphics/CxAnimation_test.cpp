@@ -139,26 +139,21 @@ INSTANTIATE_TEST_SUITE_P(
                    1,
                    {{350, 1, 3, -1, 0, true}, {49, 1, 3, -1, 0, true}, {1, 1, 4, -1, 0, true}}},
         // A frame step that would pass the end frame lands on it.
-        TimingCase{"LateTickStopsAtTheEndFrame",
-                   {Frames(10, 0, 4)},
-                   1,
-                   {{1000, 1, 4, -1, 0, true}, {1, 1, 4, -1, 0, false}}},
+        TimingCase{
+            "LateTickStopsAtTheEndFrame", {Frames(10, 0, 4)}, 1, {{1000, 1, 4, -1, 0, true}, {1, 1, 4, -1, 0, false}}},
         // Backwards ranges count down to the end frame.
         TimingCase{"BackwardsRange",
                    {Frames(10, 4, 1)},
                    1,
                    {{100, 1, 3, -1, 0, true}, {250, 1, 1, -1, 0, true}, {1, 1, 1, -1, 0, false}}},
         // 999999999 loops: after two minutes the list still repeats.
-        TimingCase{"LoopCountPracticallyForever",
-                   {Frames(10, 0, 4)},
-                   999999999,
-                   {{10, 12000, -1, -1, 0, true}}},
+        TimingCase{"LoopCountPracticallyForever", {Frames(10, 0, 4)}, 999999999, {{10, 12000, -1, -1, 0, true}}},
         // Two loops of one action end after the second pass.
-        TimingCase{"TwoLoops",
-                   {Frames(10, 0, 2)},
-                   2,
-                   {{100, 2, 2, -1, 0, true}, {1, 1, 0, -1, 0, true}, {100, 2, 2, -1, 0, true},
-                    {1, 1, 2, -1, 0, false}}},
+        TimingCase{
+            "TwoLoops",
+            {Frames(10, 0, 2)},
+            2,
+            {{100, 2, 2, -1, 0, true}, {1, 1, 0, -1, 0, true}, {100, 2, 2, -1, 0, true}, {1, 1, 2, -1, 0, false}}},
         // The first action's 5 ms of lateness comes off the next one's 83.
         TimingCase{"DurationCarriesLateness",
                    {Lasting(100, 1), Lasting(83, 2), Lasting(1000, 3)},
@@ -177,13 +172,11 @@ INSTANTIATE_TEST_SUITE_P(
                    {{100, 2, 1, -1, 0, true}, {100, 1, 5, -1, 1, true}}},
         // 50 pixels at 100 pixels a second take 500 ms; the tick after
         // arriving starts the next action.
-        TimingCase{"MoveAtSpeed",
-                   {MoveTo(0, 50, 100), Lasting(1000, 7)},
-                   1,
-                   {{100, 1, 0, 10, 0, true},
-                    {100, 3, 0, 40, 0, true},
-                    {100, 1, 0, 50, 0, true},
-                    {10, 1, 7, 50, 1, true}}},
+        TimingCase{
+            "MoveAtSpeed",
+            {MoveTo(0, 50, 100), Lasting(1000, 7)},
+            1,
+            {{100, 1, 0, 10, 0, true}, {100, 3, 0, 40, 0, true}, {100, 1, 0, 50, 0, true}, {10, 1, 7, 50, 1, true}}},
         // An action flagged to stop ends the animation instead of moving on.
         TimingCase{"StopFlagEndsTheAnimation",
                    {[] {

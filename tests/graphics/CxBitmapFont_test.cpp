@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "CxFontTestKit.h"
 #include "graphics/CxDrawSurface.h"
 #include "support/TestSupport.h"
-#include "CxFontTestKit.h"
 
 namespace {
 

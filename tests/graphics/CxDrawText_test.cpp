@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "CxFontTestKit.h"
 #include "core/CxFileSystem.h"
 #include "graphics/CxBitmapFont.h"
 #include "graphics/CxDisplayTree.h"
@@ -14,7 +15,6 @@
 #include "graphics/CxFreeTypeFont.h"
 #include "graphics/CxTgaCodec.h"
 #include "support/TestSupport.h"
-#include "CxFontTestKit.h"
 
 namespace {
 
@@ -72,23 +72,24 @@ TEST_P(WordWrap, BreaksAsTheLayoutRules) {
 // into 31, not into 30.
 INSTANTIATE_TEST_SUITE_P(
     Cases, WordWrap,
-    testing::Values(
-        WrapCase{"NarrowTextIsLeftAlone", "ab cd", 31, "ab cd", 1, 30},
-        WrapCase{"ThreeWordsIntoTwoWordsBreakAfterTheSecond", "ab cd ef", 31, "ab cd \nef", 2, 36},
-        WrapCase{"SpaceStaysOnTheFirstLineWhenTheWordOverflows", "ab cd ef", 37, "ab cd \nef", 2, 36},
-        WrapCase{"ALongWordIsBrokenInTheMiddle", "abcdefghijkl", 31, "abcde\nfghij\nkl", 3, 30},
-        WrapCase{"ALongWordAfterAShortOne", "a bcdefghij", 31, "a \nbcdef\nghij", 3, 30},
-        WrapCase{"BreakCharactersStayAtTheEndOfTheLine", "well-known,fact", 43, "well-\nknown,\nfact", 3, 36},
-        WrapCase{"EveryBreakCharacterBreaks", "a,b.c;d:e!f?g]h}i/j", 13, "a,\nb.\nc;\nd:\ne!\nf?\ng]\nh}\ni/\nj", 10, 12},
-        WrapCase{"LineFeedsStartNewLines", "ab\ncd ef gh", 31, "ab\ncd ef \ngh", 3, 36},
-        WrapCase{"ACharacterWiderThanTheLineStillTakesOne", "abc", 3, "a\nb\nc", 3, 6},
-        WrapCase{"ZeroWidthPutsOneCharacterOnEachLine", "ab", 0, "a\nb", 2, 6},
-        WrapCase{"ATrailingSpaceAddsNoEmptyLine", "abcde ", 31, "abcde ", 1, 36},
-        WrapCase{"SpacesStayOnTheLineTheyOverflow", "ab    cd", 31, "ab    \ncd", 2, 36},
-        WrapCase{"ThreeByteCharactersAreOneCharacterEach",
-                 "\x01\x01\x01 \xE2\x82\xAC\xE2\x82\xAC", 31, "\x01\x01\x01 \xE2\x82\xAC\xE2\x82\xAC", 1, 24},
-        WrapCase{"ControlCharactersTakeNoWidth", "a\tb\rc", 19, "a\tb\rc", 1, 18},
-        WrapCase{"EmptyText", "", 10, "", 1, 0}),
+    testing::Values(WrapCase{"NarrowTextIsLeftAlone", "ab cd", 31, "ab cd", 1, 30},
+                    WrapCase{"ThreeWordsIntoTwoWordsBreakAfterTheSecond", "ab cd ef", 31, "ab cd \nef", 2, 36},
+                    WrapCase{"SpaceStaysOnTheFirstLineWhenTheWordOverflows", "ab cd ef", 37, "ab cd \nef", 2, 36},
+                    WrapCase{"ALongWordIsBrokenInTheMiddle", "abcdefghijkl", 31, "abcde\nfghij\nkl", 3, 30},
+                    WrapCase{"ALongWordAfterAShortOne", "a bcdefghij", 31, "a \nbcdef\nghij", 3, 30},
+                    WrapCase{"BreakCharactersStayAtTheEndOfTheLine", "well-known,fact", 43, "well-\nknown,\nfact", 3,
+                             36},
+                    WrapCase{"EveryBreakCharacterBreaks", "a,b.c;d:e!f?g]h}i/j", 13,
+                             "a,\nb.\nc;\nd:\ne!\nf?\ng]\nh}\ni/\nj", 10, 12},
+                    WrapCase{"LineFeedsStartNewLines", "ab\ncd ef gh", 31, "ab\ncd ef \ngh", 3, 36},
+                    WrapCase{"ACharacterWiderThanTheLineStillTakesOne", "abc", 3, "a\nb\nc", 3, 6},
+                    WrapCase{"ZeroWidthPutsOneCharacterOnEachLine", "ab", 0, "a\nb", 2, 6},
+                    WrapCase{"ATrailingSpaceAddsNoEmptyLine", "abcde ", 31, "abcde ", 1, 36},
+                    WrapCase{"SpacesStayOnTheLineTheyOverflow", "ab    cd", 31, "ab    \ncd", 2, 36},
+                    WrapCase{"ThreeByteCharactersAreOneCharacterEach", "\x01\x01\x01 \xE2\x82\xAC\xE2\x82\xAC", 31,
+                             "\x01\x01\x01 \xE2\x82\xAC\xE2\x82\xAC", 1, 24},
+                    WrapCase{"ControlCharactersTakeNoWidth", "a\tb\rc", 19, "a\tb\rc", 1, 18},
+                    WrapCase{"EmptyText", "", 10, "", 1, 0}),
     [](const testing::TestParamInfo<WrapCase>& info) { return std::string(info.param.name); });
 
 // --- DrawText ---------------------------------------------------------------------
@@ -144,9 +145,9 @@ TEST_F(DrawTextTest, WrappedLinesAreAlignedOneByOne) {
   // "abc de" into 25 pixels: "abc " (24 wide) and "de" (12), each centred.
   EXPECT_EQ(Draw("abc de", kTextWordWrap | kTextCenter, CxRect{0, 0, 24, 39}), 0);
   EXPECT_EQ(fontkit::InkBox(surface, kPaper), (CxRect{0, 1, 15, 14}));
-  EXPECT_EQ(surface.GetPixel(6, 10), kInkColor);   // "d" starts at (25 − 12) / 2 = 6
+  EXPECT_EQ(surface.GetPixel(6, 10), kInkColor);  // "d" starts at (25 − 12) / 2 = 6
   EXPECT_EQ(surface.GetPixel(5, 10), kPaper);
-  EXPECT_EQ(surface.GetPixel(0, 2), kInkColor);    // "a" starts at (25 − 24) / 2 = 0
+  EXPECT_EQ(surface.GetPixel(0, 2), kInkColor);  // "a" starts at (25 − 24) / 2 = 0
 }
 
 TEST_F(DrawTextTest, LineSpacingAndLetterSpacing) {
@@ -190,7 +191,10 @@ TEST_F(DrawTextTest, HighlightsCountCharactersNotBytes) {
   highlight.textColor = 0xFFFFFFFF;
   highlight.fillColor = 0xFF0000FF;
   surface.FillRect(nullptr, kPaper);
-  ASSERT_EQ(ElkDrawText(&surface, CxRect{0, 0, 99, 39}, kInkColor, "a\xE2\x82\xAC" "b", 0, 16, &dejavu, 0, &highlight),
+  ASSERT_EQ(ElkDrawText(&surface, CxRect{0, 0, 99, 39}, kInkColor,
+                        "a\xE2\x82\xAC"
+                        "b",
+                        0, 16, &dejavu, 0, &highlight),
             0);
   const int a = dejavu.CharWidth('a', 16), euro = dejavu.CharWidth(0x20AC, 16);
   const int lineHeight = dejavu.LineHeight(16);
@@ -215,9 +219,9 @@ TEST_F(DrawTextTest, HighlightsFollowTheOriginalTextWhenWrapped) {
   highlight.textColor = 0xFFFFFFFF;
   EXPECT_EQ(Draw("ab cd", kTextWordWrap, CxRect{0, 0, 20, 39}, &highlight), 0);
   EXPECT_EQ(fontkit::InkBox(surface, kPaper), (CxRect{0, 1, 9, 15}));
-  EXPECT_EQ(surface.GetPixel(0, 8), 0xFFFF0000u);   // the cell's top row is fill
-  EXPECT_EQ(surface.GetPixel(0, 9), 0xFFFFFFFFu);   // the letter in the highlight colour
-  EXPECT_EQ(surface.GetPixel(6, 9), kInkColor);     // "d" is plain
+  EXPECT_EQ(surface.GetPixel(0, 8), 0xFFFF0000u);  // the cell's top row is fill
+  EXPECT_EQ(surface.GetPixel(0, 9), 0xFFFFFFFFu);  // the letter in the highlight colour
+  EXPECT_EQ(surface.GetPixel(6, 9), kInkColor);    // "d" is plain
 }
 
 TEST_F(DrawTextTest, BadInputIsReportedAndNeverCrashes) {
@@ -239,8 +243,8 @@ TEST_F(DrawTextTest, BadInputIsReportedAndNeverCrashes) {
   EXPECT_EQ(Draw(nullptr, 0, CxRect{0, 0, 9, 9}), 0);
   // Enormous rectangles and spacing do not overflow.
   block.SetSpacing(0x7FFFFFFF, 0x7FFFFFFF);
-  EXPECT_EQ(Draw("ab cd", kTextWordWrap | kTextCenter | kTextVCenter, CxRect{-2147483647 - 1, -2147483647 - 1,
-                                                                              2147483647, 2147483647}),
+  EXPECT_EQ(Draw("ab cd", kTextWordWrap | kTextCenter | kTextVCenter,
+                 CxRect{-2147483647 - 1, -2147483647 - 1, 2147483647, 2147483647}),
             0);
   EXPECT_EQ(errors.Reports().size(), 5u);
 }
@@ -284,8 +288,8 @@ void ExpectGolden(CxDrawSurface& render, uint64_t expected, const char* name) {
     std::fwrite(bytes.data(), 1, bytes.size(), file);
     std::fclose(file);
   }
-  ADD_FAILURE() << name << ": hash 0x" << std::hex << actual << ", expected 0x" << expected
-                << "; the render is in " << path;
+  ADD_FAILURE() << name << ": hash 0x" << std::hex << actual << ", expected 0x" << expected << "; the render is in "
+                << path;
 }
 
 constexpr const char* kParagraph = "Pippa hosts the evening: seven tables, two rounds, one bell.";

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "CxFontTestKit.h"
 #include "core/CxFileSystem.h"
 #include "graphics/CxBitmapFont.h"
 #include "graphics/CxFontUtf8.h"
@@ -13,7 +14,6 @@
 #include "graphics/GraphicsScriptFunctions.h"
 #include "script/CxLuaEngine.h"
 #include "support/TestSupport.h"
-#include "CxFontTestKit.h"
 
 namespace {
 
@@ -45,16 +45,23 @@ TEST_P(Utf8Decoding, FollowsTheUnicodeTable) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Utf8Decoding,
-    testing::Values(Utf8Case{"Ascii", "Hi!", true, {'H', 'i', '!'}},
-                    Utf8Case{"TwoBytes", "\xC3\xA9", true, {0xE9}},
-                    Utf8Case{"ThreeBytes", "a\xE2\x82\xAC" "b", true, {'a', 0x20AC, 'b'}},
+    testing::Values(Utf8Case{"Ascii", "Hi!", true, {'H', 'i', '!'}}, Utf8Case{"TwoBytes", "\xC3\xA9", true, {0xE9}},
+                    Utf8Case{"ThreeBytes",
+                             "a\xE2\x82\xAC"
+                             "b",
+                             true,
+                             {'a', 0x20AC, 'b'}},
                     Utf8Case{"FourBytes", "\xF0\x9F\x92\x95", true, {0x1F495}},
                     Utf8Case{"HighestCodePoint", "\xF4\x8F\xBF\xBF", true, {0x10FFFF}},
                     Utf8Case{"OverlongTwoBytes", "\xC0\xAF", false, {0xFFFD, 0xFFFD}},
                     Utf8Case{"OverlongThreeBytes", "\xE0\x80\xAF", false, {0xFFFD, 0xFFFD, 0xFFFD}},
                     Utf8Case{"Surrogate", "\xED\xA0\x80", false, {0xFFFD, 0xFFFD, 0xFFFD}},
                     Utf8Case{"BeyondUnicode", "\xF4\x90\x80\x80", false, {0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD}},
-                    Utf8Case{"LoneContinuation", "a\x80" "b", false, {'a', 0xFFFD, 'b'}},
+                    Utf8Case{"LoneContinuation",
+                             "a\x80"
+                             "b",
+                             false,
+                             {'a', 0xFFFD, 'b'}},
                     Utf8Case{"TruncatedAtTheEnd", "ab\xE2\x82", false, {'a', 'b', 0xFFFD, 0xFFFD}},
                     Utf8Case{"Byte0xFF", "\xFF", false, {0xFFFD}}),
     [](const testing::TestParamInfo<Utf8Case>& info) { return std::string(info.param.name); });
@@ -70,7 +77,9 @@ TEST(Utf8, LeadByteLengths) {
 }
 
 TEST(Utf8, AThreeByteCharacterCountsAsOne) {
-  const char* text = "a\xE2\x82\xAC" "b\xE2\x82\xAC";  // a€b€
+  const char* text =
+      "a\xE2\x82\xAC"
+      "b\xE2\x82\xAC";  // a€b€
   EXPECT_EQ(ElkUtf8CharCount(text), 4);
   EXPECT_EQ(ElkUtf8ByteOffset(text, 0), 0);
   EXPECT_EQ(ElkUtf8ByteOffset(text, 2), 4);

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "CxFontTestKit.h"
 #include "core/CxFileSystem.h"
 #include "graphics/CxDrawSurface.h"
 #include "graphics/CxFontUtf8.h"
 #include "platform/null/NullClock.h"
 #include "support/TestSupport.h"
-#include "CxFontTestKit.h"
 
 namespace {
 
@@ -84,7 +84,9 @@ TEST_F(FreeTypeFont, GlyphsEvictInOrderEvenOnAStoppedClock) {
 }
 
 TEST_F(FreeTypeFont, ThreeByteCharactersMeasureAsOne) {
-  const char* text = "a\xE2\x82\xAC" "b";  // a€b
+  const char* text =
+      "a\xE2\x82\xAC"
+      "b";  // a€b
   const int euro = font.CharWidth(0x20AC, 12);
   EXPECT_GT(euro, 0);
   EXPECT_EQ(font.TextWidth(text, 12), font.CharWidth('a', 12) + euro + font.CharWidth('b', 12));
@@ -103,11 +105,12 @@ TEST_F(FreeTypeFont, CoverageMixesTheColourIntoTheDestination) {
     for (int x = 0; x < 40; ++x) {
       const uint32_t p = surface.GetPixel(x, y);
       EXPECT_EQ(p >> 24, 0x80u) << "alpha written without the glyph flag";
-      if ((p & 0xFFFFFF) == 0xFF0000) ++red;
+      if ((p & 0xFFFFFF) == 0xFF0000)
+        ++red;
       else if ((p & 0xFFFFFF) != 0xFFFFFF) {
         ++mixed;
-        EXPECT_EQ((p >> 16) & 0xFF, 0xFFu);               // red stays full
-        EXPECT_EQ((p >> 8) & 0xFF, p & 0xFF);             // green = blue
+        EXPECT_EQ((p >> 16) & 0xFF, 0xFFu);    // red stays full
+        EXPECT_EQ((p >> 8) & 0xFF, p & 0xFF);  // green = blue
       }
     }
   EXPECT_GT(red, 20);
