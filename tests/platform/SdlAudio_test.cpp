@@ -17,8 +17,8 @@
 #include "core/CxOptions.h"
 #include "media/CxMixer.h"
 #include "media/CxSound.h"
-#include "media/CxWave.h"
 #include "media/CxWavInfo.h"
+#include "media/CxWave.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -51,15 +51,20 @@ TEST_P(SdlAudioChain, TriesDefaultThenOthersThenDummy) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, SdlAudioChain,
     ::testing::Values(
-        ChainCase{"DefaultFirst", "pulseaudio", kDebianDrivers,
-                  {"pulseaudio", "alsa", "sndio", "pipewire", "dsp", "dummy"}},
-        ChainCase{"DefaultFromTheMiddle", "alsa", kDebianDrivers,
+        ChainCase{
+            "DefaultFirst", "pulseaudio", kDebianDrivers, {"pulseaudio", "alsa", "sndio", "pipewire", "dsp", "dummy"}},
+        ChainCase{"DefaultFromTheMiddle",
+                  "alsa",
+                  kDebianDrivers,
                   {"alsa", "pulseaudio", "sndio", "pipewire", "dsp", "dummy"}},
         ChainCase{"NoDefaultStarted", "", kDebianDrivers, {"pulseaudio", "alsa", "sndio", "pipewire", "dsp", "dummy"}},
         // The disk driver writes a file into the working folder: only when asked for.
-        ChainCase{"DiskOnlyWhenAskedFor", "disk", kDebianDrivers,
+        ChainCase{"DiskOnlyWhenAskedFor",
+                  "disk",
+                  kDebianDrivers,
                   {"disk", "pulseaudio", "alsa", "sndio", "pipewire", "dsp", "dummy"}},
-        ChainCase{"DummyAskedFor", "dummy", kDebianDrivers, {"dummy", "pulseaudio", "alsa", "sndio", "pipewire", "dsp"}},
+        ChainCase{
+            "DummyAskedFor", "dummy", kDebianDrivers, {"dummy", "pulseaudio", "alsa", "sndio", "pipewire", "dsp"}},
         ChainCase{"NamesIgnoreCase", "ALSA", {"alsa", "Dummy"}, {"ALSA", "dummy"}},
         ChainCase{"DummyEvenWhenNotListed", "", {"alsa"}, {"alsa", "dummy"}},
         ChainCase{"NothingCompiled", "", {}, {"dummy"}},
@@ -69,7 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SdlAudioBuffer, PowerOfTwoWithinSdlLimits) {
   const struct {
     int wished, frames;
-  } cases[] = {{0, 1024}, {-5, 1024}, {1, 256}, {256, 256}, {257, 512}, {1024, 1024}, {1025, 2048}, {8192, 8192}, {100000, 8192}};
+  } cases[] = {{0, 1024},    {-5, 1024},   {1, 256},     {256, 256},    {257, 512},
+               {1024, 1024}, {1025, 2048}, {8192, 8192}, {100000, 8192}};
   for (const auto& c : cases) EXPECT_EQ(SdlAudioBufferFrames(c.wished), c.frames) << c.wished;
 }
 
@@ -87,8 +93,10 @@ public:
     setenv(name, value, 1);
   }
   ~ScopedEnv() {
-    if (m_had) setenv(m_name.c_str(), m_old.c_str(), 1);
-    else unsetenv(m_name.c_str());
+    if (m_had)
+      setenv(m_name.c_str(), m_old.c_str(), 1);
+    else
+      unsetenv(m_name.c_str());
   }
 
 private:
@@ -333,8 +341,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SetupCase{"Defaults", "", true, 1024, 22050, 1},
                       SetupCase{"LegacyOutput", "[Engine]\nUseDirectSound=0\n", false, 2048, 22050, 1},
                       SetupCase{"TwoFragments", "[Engine.Sound]\nMixFragmentCount=2\n", true, 256, 22050, 1},
-                      SetupCase{"CdQuality", "[Engine.Sound]\nFrequency=44100\nNumChannels=2\n", true, 1024, 44100,
-                                2}),
+                      SetupCase{"CdQuality", "[Engine.Sound]\nFrequency=44100\nNumChannels=2\n", true, 1024, 44100, 2}),
     [](const ::testing::TestParamInfo<SetupCase>& info) { return std::string(info.param.name); });
 
 // A sound of kSoundMs played through the mixer on SDL's thread: it must end

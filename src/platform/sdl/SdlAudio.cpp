@@ -100,7 +100,8 @@ bool SdlAudio::Open(const CxAudioFormat& format, bool primary, int bufferFrames,
       m_startedByName = !m_subsystem;
     }
     if (OpenOn(driver, bufferFrames)) {
-      if (!m_lastError.empty()) ElkLog("Sound: playing through SDL's %s driver (%s)", driver.c_str(), m_lastError.c_str());
+      if (!m_lastError.empty())
+        ElkLog("Sound: playing through SDL's %s driver (%s)", driver.c_str(), m_lastError.c_str());
       m_lastError.clear();
       return true;
     }

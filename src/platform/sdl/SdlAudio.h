@@ -49,14 +49,14 @@ private:
   bool OpenOn(const std::string& driver, int bufferFrames);
   void StopDriver();
 
-  uint32_t m_device = 0;  // SDL_AudioDeviceID; 0 = closed
+  uint32_t m_device = 0;              // SDL_AudioDeviceID; 0 = closed
   CxAudioSource* m_source = nullptr;  // the mixer; borrowed while open
   CxAudioFormat m_format;
   bool m_primary = false;
   bool m_paused = false;
   int m_bufferFrames = 0;
-  int m_locksHeld = 0;        // SDL device locks taken by the engine's thread
-  bool m_subsystem = false;   // holds a reference on SDL's audio subsystem
+  int m_locksHeld = 0;           // SDL device locks taken by the engine's thread
+  bool m_subsystem = false;      // holds a reference on SDL's audio subsystem
   bool m_startedByName = false;  // a driver runs without that reference
   bool m_fallbackSet = false;
   std::vector<std::string> m_fallback;
