@@ -4,6 +4,7 @@
 #include "graphics/CxCursorManager.h"
 #include "graphics/CxDisplayObject.h"
 #include "graphics/CxDisplayTree.h"
+#include "graphics/CxFont.h"
 #include "graphics/CxScreenPort.h"
 #include "graphics/CxScreenSurface.h"
 
@@ -22,6 +23,9 @@ void CxDisplayApp::Create() {
 
 void CxDisplayApp::Initialize() {
   CxWindowApp::Initialize();
+  // The font system: loaders by extension and the built-in default font.
+  ElkRegisterEngineFontLoaders();
+  ElkMakeDefaultFont();
   m_previousErrorCallback =
       ElkSetErrorCallback([this](int code, const char* text) { return OnDisplayError(code, text); });
   m_errorHandlerInstalled = true;
@@ -103,6 +107,8 @@ void CxDisplayApp::OnKeyUp(int key, int repeat) { CxDisplayTree::DispatchKeyUp(k
 
 void CxDisplayApp::Shutdown() {
   CxDisplayTree::TearDown();
+  ElkFreeAllFonts();
+  ElkFreeDefaultFont();
   if (m_errorHandlerInstalled) {
     ElkSetErrorCallback(std::move(m_previousErrorCallback));
     m_previousErrorCallback = nullptr;

@@ -9,6 +9,7 @@
 #include "app/CxSystemPort.h"
 #include "core/CxLog.h"
 #include "graphics/CxScreenSurface.h"
+#include "graphics/GraphicsScriptFunctions.h"
 #include "graphics/CxTgaCodec.h"
 #include "core/CxCachedObject.h"
 #include "core/CxFileSystem.h"
@@ -83,6 +84,7 @@ void CxGameApp::Initialize() {
   CxDisplayApp::Initialize();
   if (CxLuaEngine* engine = GetScriptEngine()) {
     RegisterGameScriptFunctions(*this);
+    RegisterGraphicsScriptFunctions(*engine);
     m_keyBinds.Load(*this);
     if (ElkFsFileExists("autorun.lua")) engine->RunFile("autorun.lua");
   }

@@ -1,6 +1,9 @@
 #include "game/CHeartlineApp.h"
 
 #include "core/CxFileSystem.h"
+#include "graphics/CxImageFilters.h"
+#include "graphics/CxPngCodec.h"
+#include "graphics/CxTgaCodec.h"
 #include "script/CxLuaEngine.h"
 
 namespace {
@@ -30,6 +33,12 @@ const CxAppDescriptor& CHeartlineApp::Descriptor() {
 }
 
 CHeartlineApp::CHeartlineApp(const char* optionsFile) : COrbApp(MakeDescriptor(optionsFile)) {}
+
+void CHeartlineApp::Initialize() {
+  CxImageFilters::Register(".png", &CxPngCodec::Load, nullptr);
+  CxImageFilters::Register(".tga", &CxTgaCodec::Load, nullptr);
+  COrbApp::Initialize();
+}
 
 void CHeartlineApp::Start() {
   if (GetScriptEngine() && ElkFsFileExists("startup.lua")) {

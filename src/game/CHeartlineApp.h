@@ -11,6 +11,9 @@ public:
   /// optionsFile replaces the descriptor's options file when not empty.
   explicit CHeartlineApp(const char* optionsFile = nullptr);
 
+  /// Registers the picture formats first: the game layer's cursors and
+  /// buttons load pictures during its own set-up.
+  void Initialize() override;
   /// Runs "startup.lua" when the data has one, else enters "MainMenu".
   void Start() override;
   void OnFrame() override;
