@@ -29,12 +29,6 @@ int Trampoline(lua_State* L) {
 
 }  // namespace
 
-double ElkCheckNumber(lua_State* L, int index) { return luaL_checknumber(L, index); }
-
-int ElkCheckInt(lua_State* L, int index) { return static_cast<int>(luaL_checknumber(L, index)); }
-
-const char* ElkCheckString(lua_State* L, int index) { return luaL_checkstring(L, index); }
-
 bool ElkCheckBool(lua_State* L, int index) {
   if (lua_isboolean(L, index)) return lua_toboolean(L, index) != 0;
   if (lua_type(L, index) == LUA_TNUMBER) return lua_tonumber(L, index) != 0;
@@ -51,8 +45,6 @@ const char* ElkOptString(lua_State* L, int index, const char* def) {
 }
 
 bool ElkOptBool(lua_State* L, int index, bool def) { return lua_isnoneornil(L, index) ? def : ElkCheckBool(L, index); }
-
-void* ElkTargetPointer(lua_State* L) { return lua_touserdata(L, lua_upvalueindex(2)); }
 
 void ElkPushFunction(lua_State* L, lua_CFunction function, void* target) {
   lua_pushlightuserdata(L, reinterpret_cast<void*>(function));

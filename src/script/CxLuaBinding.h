@@ -18,6 +18,7 @@
 #include <cstddef>
 
 extern "C" {
+#include <lauxlib.h>
 #include <lua.h>
 }
 
@@ -28,11 +29,12 @@ struct CxScriptFunction {
   lua_CFunction function;
 };
 
+// The readers are inline: every bound call goes through them.
 /// A number (or a string that reads as one); otherwise "bad argument".
-double ElkCheckNumber(lua_State* L, int index);
-int ElkCheckInt(lua_State* L, int index);
+inline double ElkCheckNumber(lua_State* L, int index) { return luaL_checknumber(L, index); }
+inline int ElkCheckInt(lua_State* L, int index) { return static_cast<int>(luaL_checknumber(L, index)); }
 /// A string (numbers convert); otherwise "bad argument".
-const char* ElkCheckString(lua_State* L, int index);
+inline const char* ElkCheckString(lua_State* L, int index) { return luaL_checkstring(L, index); }
 /// A boolean, or a number that counts as true when not 0; otherwise "bad argument".
 bool ElkCheckBool(lua_State* L, int index);
 double ElkOptNumber(lua_State* L, int index, double def);
@@ -41,7 +43,7 @@ const char* ElkOptString(lua_State* L, int index, const char* def);
 bool ElkOptBool(lua_State* L, int index, bool def);
 
 /// The target object carried by the running closure.
-void* ElkTargetPointer(lua_State* L);
+inline void* ElkTargetPointer(lua_State* L) { return lua_touserdata(L, lua_upvalueindex(2)); }
 template <typename T>
 T* ElkTarget(lua_State* L) {
   return static_cast<T*>(ElkTargetPointer(L));
