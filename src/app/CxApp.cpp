@@ -46,8 +46,7 @@ CxApp::CxApp(const CxAppDescriptor& descriptor) : m_descriptor(descriptor) {
     std::string path = descriptor.optionsFile;
     ReplaceAll(path, "$WINDOWS", ElkSystem().UserConfigDir());
     ReplaceAll(path, "$EXEPATH", m_localPath.str());
-    // A relative name is found beside the program, as the design's
-    // "<PathToExe>" resolution does.
+    // A relative name is found beside the program.
     if (!path.empty() && path[0] != '/') path = m_localPath.str() + path;
     m_optionsFilePath = path.c_str();
   }

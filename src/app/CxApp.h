@@ -53,7 +53,7 @@ public:
   /// The application object, or nullptr when none exists.
   static CxApp* Get() { return s_app; }
 
-  // Virtual operations, in the design's slot order.
+  // Virtual operations, in slot order.
   virtual bool IsFirstInstance() { return true; }
   virtual void SetCommandLine(const std::vector<std::string>& words) {}
   /// Runs the whole sequence, again while restart is set; returns the error code.

@@ -48,7 +48,7 @@ int ElkGetErrorCount();
 int ElkGetLastErrorCode();
 void ElkResetErrorCount();
 
-// Error codes named in the design, for readability at call sites.
+// Names for the error codes, for readability at call sites.
 enum : int {
   kErrNone = 0,
   kErrOutOfMemory = 1,

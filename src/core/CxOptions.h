@@ -55,7 +55,7 @@ public:
   CxOptions(const CxOptions&) = delete;
   CxOptions& operator=(const CxOptions&) = delete;
 
-  // Virtual operations in the design's slot order.
+  // Virtual operations, in slot order.
   /// Writes the store when dirty and bound to a file, atomically (a crash
   /// mid-write keeps the old file). Stays dirty when the write fails, so a
   /// later save can still succeed. Returns 0 or the file error (4, 6).
@@ -119,7 +119,7 @@ public:
 
 private:
   CxOptionSection* FindOrCreateSection(const char* section);
-  void ParseBuffer(char* buffer, size_t length);
+  void ParseBuffer(std::string text);
   void ReadExportFlag();
 
   CxString m_filePath;

@@ -22,7 +22,7 @@ CxBlitIsa ElkGetBlitIsa();
 CxBlitIsa ElkBestBlitIsa();
 
 /// The formula a blit follows; decided by the mode and, for the formulas
-/// only the dedicated routines of the original design knew, by the depth pair.
+/// only the dedicated routines follow, by the depth pair.
 enum class CxBlitFormula : uint8_t {
   kMode,         // the mode's own formula (float arithmetic, truncated)
   kIntBlend,     // mode 3 on a dedicated pair: (s·α + d·(255 − α)) / 256 at the destination's widths

@@ -139,7 +139,7 @@ TEST_F(Zip, LookupsListingsAttributesAndTimes) {
   zip.AddFile("Common/a.png", "aa");
   zip.AddFile("Common\\Sub\\b.TGA", "bbb");
   zip.AddFile("top.txt", "t", 0);
-  ZipEntrySpec hidden;
+  ZipEntry hidden;
   hidden.name = "Scripts/readonly.ini";
   hidden.data = "r";
   hidden.externalAttributes = 0x01 | 0x02 | 0x04 | 0x20;
@@ -205,12 +205,12 @@ TEST_F(Zip, LookupsListingsAttributesAndTimes) {
 TEST_F(Zip, WritesAndOtherMethodsAreRefused) {
   ZipWriter zip;
   zip.AddFile("a.txt", "a");
-  ZipEntrySpec bzip;
+  ZipEntry bzip;
   bzip.name = "b.bz2";
   bzip.data = "whatever";
   bzip.method = 12;
   zip.Add(bzip);
-  ZipEntrySpec locked;
+  ZipEntry locked;
   locked.name = "locked.txt";
   locked.data = "x";
   locked.flags = 1;
@@ -245,7 +245,7 @@ TEST_F(Zip, WritesAndOtherMethodsAreRefused) {
 
 TEST_F(Zip, CrcIsCheckedOnlyWhenTheWholeEntryWasRead) {
   ZipWriter zip;
-  ZipEntrySpec bad;
+  ZipEntry bad;
   bad.name = "bad.bin";
   bad.data = Pattern(40000);
   bad.crc = Crc32(bad.data) ^ 1;
@@ -311,7 +311,7 @@ TEST_F(Zip, SeekingDecodesForwardAndRestartsBackward) {
 TEST_F(Zip, ABombThatLiesAboutItsSizeStopsAtTheDeclaredSize) {
   // 1 GiB of zeros deflates to about 1 MiB; the entry claims 1000 bytes.
   const uint64_t gib = 1ull << 30;
-  ZipEntrySpec bomb;
+  ZipEntry bomb;
   bomb.name = "bomb.bin";
   bomb.payload = DeflateZeros(gib);
   bomb.size = 1000;
@@ -329,18 +329,18 @@ TEST_F(Zip, ABombThatLiesAboutItsSizeStopsAtTheDeclaredSize) {
 
 TEST_F(Zip, SizesThatCannotBeTrueAreRefusedAtOpen) {
   ZipWriter zip;
-  ZipEntrySpec claims;  // 1 KiB of data claiming 1 GiB: more than deflate can expand to
+  ZipEntry claims;  // 1 KiB of data claiming 1 GiB: more than deflate can expand to
   claims.name = "claims.bin";
   claims.payload = DeflateRaw(std::string(1024, 'x'));
   claims.size = 1u << 30;
   zip.Add(claims);
-  ZipEntrySpec stored;  // stored, with two different sizes
+  ZipEntry stored;  // stored, with two different sizes
   stored.name = "stored.bin";
   stored.method = 0;
   stored.data = "abcdef";
   stored.size = 3;
   zip.Add(stored);
-  ZipEntrySpec huge;  // honest ratio, but beyond the entry limit
+  ZipEntry huge;  // honest ratio, but beyond the entry limit
   huge.name = "huge.bin";
   huge.payload = std::string(400000, '\0');
   huge.size = 300u << 20;
@@ -388,7 +388,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         DamagedCase{"StreamShorterThanDeclared",
                     [] {
-                      ZipEntrySpec e;
+                      ZipEntry e;
                       e.name = "e.bin";
                       e.data = Pattern(100);
                       e.size = 200;
@@ -397,7 +397,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "ends before its declared size"},
         DamagedCase{"CorruptDeflateBits",
                     [] {
-                      ZipEntrySpec e;
+                      ZipEntry e;
                       e.name = "e.bin";
                       e.data = Pattern(5000);
                       e.payload = std::string("\xff\xff\xff\xff\xff\xff\xff\xff", 8) + DeflateRaw(e.data);
@@ -406,7 +406,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "corrupt"},
         DamagedCase{"CompressedDataCutShort",
                     [] {
-                      ZipEntrySpec e;
+                      ZipEntry e;
                       e.name = "e.bin";
                       e.data = Pattern(60000);
                       std::string full = DeflateRaw(e.data, 0);  // stored blocks: cutting keeps them valid so far
@@ -416,7 +416,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "ends before the stream does"},
         DamagedCase{"StreamWithoutItsEnd",
                     [] {
-                      ZipEntrySpec e;
+                      ZipEntry e;
                       e.name = "e.bin";
                       e.data = Pattern(3000);
                       // One stored block that is not marked final, and nothing after it.
@@ -499,7 +499,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    [] {
                                      ZipWriter zip;
                                      zip.AddFile("a.txt", Pattern(500));
-                                     ZipEntrySpec twin;  // same data again, pointing at a.txt's header
+                                     ZipEntry twin;  // same data again, pointing at a.txt's header
                                      twin.name = "a.txt";
                                      twin.data = Pattern(500);
                                      twin.localOffset = 0;
@@ -510,7 +510,7 @@ INSTANTIATE_TEST_SUITE_P(
                     BadArchiveCase{"EntryRunsIntoTheDirectory",
                                    [] {
                                      ZipWriter zip;
-                                     ZipEntrySpec e;
+                                     ZipEntry e;
                                      e.name = "a.txt";
                                      e.data = "abc";
                                      e.compressedSize = 100000;
@@ -528,7 +528,7 @@ INSTANTIATE_TEST_SUITE_P(
                     BadArchiveCase{"Zip64Sizes",
                                    [] {
                                      ZipWriter zip;
-                                     ZipEntrySpec e;
+                                     ZipEntry e;
                                      e.name = "a.txt";
                                      e.data = "abc";
                                      e.size = 0xFFFFFFFF;

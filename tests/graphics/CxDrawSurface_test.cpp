@@ -40,7 +40,7 @@ void AtEveryLevel(const std::function<void()>& body) {
 }
 
 // ---------------------------------------------------------------------------
-// The edge cases of the surface's design, one table.
+// The surface's edge cases, one table.
 
 struct EdgeCase {
   const char* name;
@@ -292,7 +292,7 @@ TEST_P(SurfaceEdgeCases, Hold) {
   ErrorRecorder errors;
   GetParam().run();
 }
-INSTANTIATE_TEST_SUITE_P(Design, SurfaceEdgeCases, testing::ValuesIn(kEdgeCases),
+INSTANTIATE_TEST_SUITE_P(Cases, SurfaceEdgeCases, testing::ValuesIn(kEdgeCases),
                          [](const testing::TestParamInfo<EdgeCase>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------

@@ -353,7 +353,7 @@ protected:
   CxDrawText text;
 };
 
-TEST_F(DrawTextSprite, StartsAsTheDesignSays) {
+TEST_F(DrawTextSprite, StartsWithItsDefaults) {
   CxDrawText fresh;
   EXPECT_EQ(fresh.GetInputMask(), 33u);
   EXPECT_EQ(fresh.GetTextFlags(), 0x21u);

@@ -58,12 +58,12 @@ std::vector<uint8_t> PaletteBytes(int size) {
 }
 
 /// A picture of the type in the file's own row layout.
-PngSpec MakeSpec(int colorType, int bitDepth, int width, int height, bool interlaced) {
-  PngSpec spec;
-  spec.width = width, spec.height = height, spec.colorType = colorType, spec.bitDepth = bitDepth;
-  spec.interlaced = interlaced;
+PngPicture MakePicture(int colorType, int bitDepth, int width, int height, bool interlaced) {
+  PngPicture picture;
+  picture.width = width, picture.height = height, picture.colorType = colorType, picture.bitDepth = bitDepth;
+  picture.interlaced = interlaced;
   const int paletteSize = colorType == PNG_COLOR_TYPE_PALETTE ? std::min(1 << bitDepth, 11) : 0;
-  if (paletteSize) spec.palette = PaletteBytes(paletteSize);
+  if (paletteSize) picture.palette = PaletteBytes(paletteSize);
   const int channels = Channels(colorType);
   for (int y = 0; y < height; ++y) {
     std::vector<uint8_t> row((static_cast<size_t>(width) * channels * bitDepth + 7) / 8, 0);
@@ -79,20 +79,20 @@ PngSpec MakeSpec(int colorType, int bitDepth, int width, int height, bool interl
           row[bit / 8] |= static_cast<uint8_t>(v << (8 - bitDepth - bit % 8));
         }
       }
-    spec.rows.insert(spec.rows.end(), row.begin(), row.end());
+    picture.rows.insert(picture.rows.end(), row.begin(), row.end());
   }
-  return spec;
+  return picture;
 }
 
-/// The colour the reader must give pixel (x, y) of MakeSpec's picture.
-CxArgb Expected(const PngSpec& spec, int x, int y) {
-  const int d = spec.bitDepth;
-  const int paletteSize = static_cast<int>(spec.palette.size() / 3);
+/// The colour the reader must give pixel (x, y) of MakePicture's picture.
+CxArgb Expected(const PngPicture& picture, int x, int y) {
+  const int d = picture.bitDepth;
+  const int paletteSize = static_cast<int>(picture.palette.size() / 3);
   CxArgb c;
-  switch (spec.colorType) {
+  switch (picture.colorType) {
     case PNG_COLOR_TYPE_PALETTE: {
       const int i = Sample(x, y, 0, d, paletteSize);
-      c.r = spec.palette[3 * i], c.g = spec.palette[3 * i + 1], c.b = spec.palette[3 * i + 2];
+      c.r = picture.palette[3 * i], c.g = picture.palette[3 * i + 1], c.b = picture.palette[3 * i + 2];
       break;
     }
     case PNG_COLOR_TYPE_GRAY: c.r = c.g = c.b = To8(Sample(x, y, 0, d, 0), d); break;
@@ -101,7 +101,7 @@ CxArgb Expected(const PngSpec& spec, int x, int y) {
       break;
     default:
       c.r = To8(Sample(x, y, 0, d, 0), d), c.g = To8(Sample(x, y, 1, d, 0), d), c.b = To8(Sample(x, y, 2, d, 0), d);
-      if (spec.colorType == PNG_COLOR_TYPE_RGB_ALPHA) c.a = To8(Sample(x, y, 3, d, 0), d);
+      if (picture.colorType == PNG_COLOR_TYPE_RGB_ALPHA) c.a = To8(Sample(x, y, 3, d, 0), d);
   }
   return c;
 }
@@ -128,23 +128,23 @@ class PngKinds : public testing::TestWithParam<KindCase> {};
 
 TEST_P(PngKinds, LoadInTheSurfaceLayoutAndConvertToEveryDepth) {
   const KindCase& k = GetParam();
-  const PngSpec spec = MakeSpec(k.colorType, k.bitDepth, 7, 5, k.interlaced);
+  const PngPicture picture = MakePicture(k.colorType, k.bitDepth, 7, 5, k.interlaced);
   ErrorRecorder errors;
   CxDrawSurface s;
-  ASSERT_EQ(Decode(&s, WritePng(spec)), 0);
+  ASSERT_EQ(Decode(&s, WritePng(picture)), 0);
   ASSERT_EQ(s.GetBitsPerPixel(), k.bpp);
   ASSERT_EQ(s.GetWidth(), 7);
   ASSERT_EQ(s.GetHeight(), 5);
   EXPECT_EQ(s.GetPitch(), 7 * k.bpp / 8);
   for (int y = 0; y < 5; ++y)
     for (int x = 0; x < 7; ++x) {
-      const CxArgb want = Expected(spec, x, y);
+      const CxArgb want = Expected(picture, x, y);
       EXPECT_EQ(ColourAt(s, x, y), want) << "at " << x << "," << y;
       const uint8_t* p = s.GetPixelAddress(x, y);
       if (k.bpp >= 24) { EXPECT_EQ((std::vector<int>{p[0], p[1], p[2]}), (std::vector<int>{want.b, want.g, want.r})); }
       if (k.bpp == 32) { EXPECT_EQ(p[3], want.a); }
       if (k.colorType == PNG_COLOR_TYPE_PALETTE) {
-        EXPECT_EQ(p[0], Sample(x, y, 0, k.bitDepth, static_cast<int>(spec.palette.size() / 3)));
+        EXPECT_EQ(p[0], Sample(x, y, 0, k.bitDepth, static_cast<int>(picture.palette.size() / 3)));
       }
     }
 
@@ -160,7 +160,7 @@ TEST_P(PngKinds, LoadInTheSurfaceLayoutAndConvertToEveryDepth) {
               bBits = t.bpp == 16 ? d.GetBlueBits() : 8;
     for (int y = 0; y < 5; ++y)
       for (int x = 0; x < 7; ++x) {
-        const CxArgb want = Expected(spec, x, y), got = ColourAt(d, x, y);
+        const CxArgb want = Expected(picture, x, y), got = ColourAt(d, x, y);
         ASSERT_EQ(got.r >> (8 - rBits), want.r >> (8 - rBits)) << "at " << x << "," << y;
         ASSERT_EQ(got.g >> (8 - gBits), want.g >> (8 - gBits)) << "at " << x << "," << y;
         ASSERT_EQ(got.b >> (8 - bBits), want.b >> (8 - bBits)) << "at " << x << "," << y;
@@ -192,23 +192,23 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<KindCase>& info) { return std::string(info.param.name); });
 
 TEST(PngReader, PaletteKeepsItsIndicesAndIgnoresTrns) {
-  PngSpec spec = MakeSpec(PNG_COLOR_TYPE_PALETTE, 8, 4, 1, false);
-  spec.trns = {0, 128};
+  PngPicture picture = MakePicture(PNG_COLOR_TYPE_PALETTE, 8, 4, 1, false);
+  picture.trns = {0, 128};
   ErrorRecorder errors;
   CxDrawSurface s;
-  ASSERT_EQ(Decode(&s, WritePng(spec)), 0);
+  ASSERT_EQ(Decode(&s, WritePng(picture)), 0);
   EXPECT_EQ(s.GetBitsPerPixel(), 8);
-  EXPECT_EQ(0, std::memcmp(s.GetPalette(), spec.palette.data(), spec.palette.size()));
+  EXPECT_EQ(0, std::memcmp(s.GetPalette(), picture.palette.data(), picture.palette.size()));
   // Entries past the PLTE keep the surface's palette.
-  EXPECT_EQ(0, std::memcmp(s.GetPalette() + spec.palette.size(), CxDrawSurface::DefaultPalette() + spec.palette.size(),
-                           768 - spec.palette.size()));
+  EXPECT_EQ(0, std::memcmp(s.GetPalette() + picture.palette.size(), CxDrawSurface::DefaultPalette() + picture.palette.size(),
+                           768 - picture.palette.size()));
   EXPECT_EQ(ColourAt(s, 0, 0).a, 255);
 }
 
 TEST(PngReader, WarningsAreLoggedNotReported) {
-  PngSpec spec = MakeSpec(PNG_COLOR_TYPE_RGB, 8, 3, 2, false);
-  spec.text = "hello";
-  std::string bytes = WritePng(spec);
+  PngPicture picture = MakePicture(PNG_COLOR_TYPE_RGB, 8, 3, 2, false);
+  picture.text = "hello";
+  std::string bytes = WritePng(picture);
   const size_t text = bytes.find("tEXt");
   ASSERT_NE(text, std::string::npos);
   bytes[text + 4] ^= 0x20;  // damage the comment: its CRC no longer matches
@@ -217,16 +217,16 @@ TEST(PngReader, WarningsAreLoggedNotReported) {
   CxDrawSurface s;
   EXPECT_EQ(Decode(&s, bytes), 0);
   EXPECT_TRUE(log.Contains("PNG Warning: "));
-  EXPECT_EQ(ColourAt(s, 2, 1), Expected(spec, 2, 1));
+  EXPECT_EQ(ColourAt(s, 2, 1), Expected(picture, 2, 1));
 }
 
 TEST(PngReader, MissingIendStillLoadsThePixels) {
-  const PngSpec spec = MakeSpec(PNG_COLOR_TYPE_RGB_ALPHA, 8, 3, 3, false);
-  const std::string bytes = WritePng(spec);
+  const PngPicture picture = MakePicture(PNG_COLOR_TYPE_RGB_ALPHA, 8, 3, 3, false);
+  const std::string bytes = WritePng(picture);
   ErrorRecorder errors;
   CxDrawSurface s;
   ASSERT_EQ(Decode(&s, bytes.substr(0, bytes.size() - 12)), 0);
-  EXPECT_EQ(ColourAt(s, 2, 2), Expected(spec, 2, 2));
+  EXPECT_EQ(ColourAt(s, 2, 2), Expected(picture, 2, 2));
 }
 
 // ---------------------------------------------------------------------------
@@ -245,7 +245,7 @@ std::string Bomb(uint32_t width, uint32_t height, int colorType) {
          PngChunk("IEND", "");
 }
 
-std::string Valid() { return WritePng(MakeSpec(PNG_COLOR_TYPE_RGB_ALPHA, 8, 16, 16, false)); }
+std::string Valid() { return WritePng(MakePicture(PNG_COLOR_TYPE_RGB_ALPHA, 8, 16, 16, false)); }
 
 }  // namespace
 
@@ -322,8 +322,8 @@ TEST_F(PngFiles, MissingFileIsError2) {
 
 TEST_F(PngFiles, PicturesLoadFromAZipMountInAnyCase) {
   ErrorRecorder errors;
-  const PngSpec rgba = MakeSpec(PNG_COLOR_TYPE_RGB_ALPHA, 8, 5, 4, false);
-  const PngSpec palette = MakeSpec(PNG_COLOR_TYPE_PALETTE, 4, 6, 2, false);
+  const PngPicture rgba = MakePicture(PNG_COLOR_TYPE_RGB_ALPHA, 8, 5, 4, false);
+  const PngPicture palette = MakePicture(PNG_COLOR_TYPE_PALETTE, 4, 6, 2, false);
   ZipWriter zip;
   zip.AddFile("Common/arrow_handPoint.png", WritePng(rgba));
   zip.AddFile("MainMenu/Menu_BG.png", WritePng(palette), 0);

@@ -13,7 +13,7 @@ namespace {
 
 constexpr int kOutRate = 22050;
 
-struct VoiceSpec {
+struct VoiceSetup {
   int rate = kOutRate;
   int channels = 1;
   std::vector<int16_t> samples;  // interleaved
@@ -26,7 +26,7 @@ struct MixCase {
   const char* name;
   int outChannels;
   float master;
-  std::vector<VoiceSpec> voices;
+  std::vector<VoiceSetup> voices;
   int runMs;
 };
 
@@ -36,7 +36,7 @@ struct MixCase {
 // the sum is scaled by the master level and rounded.
 std::vector<double> Reference(const MixCase& c, int outFrames) {
   std::vector<double> out(static_cast<size_t>(outFrames) * c.outChannels, 0.0);
-  for (const VoiceSpec& v : c.voices) {
+  for (const VoiceSetup& v : c.voices) {
     const int frames = static_cast<int>(v.samples.size()) / v.channels;
     const int source = v.rateOverride > 0 ? v.rateOverride : v.rate;
     const uint64_t step = (static_cast<uint64_t>(source) << 32) / kOutRate;
@@ -87,12 +87,12 @@ TEST_P(MixerRecording, MatchesTheFormulaWithinOneStep) {
     audio.StartCapture(path);
 
     std::vector<std::string> images;
-    std::vector<const VoiceSpec*> order;
-    for (const VoiceSpec& v : c.voices) order.push_back(&v);
+    std::vector<const VoiceSetup*> order;
+    for (const VoiceSetup& v : c.voices) order.push_back(&v);
     std::stable_sort(order.begin(), order.end(), [](auto* a, auto* b) { return a->startMs < b->startMs; });
     images.reserve(order.size());
     int now = 0;
-    for (const VoiceSpec* v : order) {
+    for (const VoiceSetup* v : order) {
       clock.Advance(static_cast<uint32_t>(v->startMs - now));
       now = v->startMs;
       images.push_back(Pcm16Image(v->rate, v->channels, v->samples));
@@ -133,8 +133,8 @@ std::vector<int16_t> Interleave(const std::vector<int16_t>& l, const std::vector
   return out;
 }
 
-VoiceSpec Voice(int rate, std::vector<int16_t> samples, int startMs = 0, float level = 1.0f) {
-  VoiceSpec v;
+VoiceSetup Voice(int rate, std::vector<int16_t> samples, int startMs = 0, float level = 1.0f) {
+  VoiceSetup v;
   v.rate = rate;
   v.samples = std::move(samples);
   v.startMs = startMs;
@@ -157,17 +157,17 @@ std::vector<MixCase> MixCases() {
                    200});
   cases.push_back(
       {"SumClips", 1, 1.0f, {Voice(kOutRate, Constant(500, 30000)), Voice(kOutRate, Constant(500, 30000))}, 40});
-  VoiceSpec stereo = Voice(kOutRate, Interleave(Constant(1000, 8000), Ramp(1000, -4000, 4)));
+  VoiceSetup stereo = Voice(kOutRate, Interleave(Constant(1000, 8000), Ramp(1000, -4000, 4)));
   stereo.channels = 2;
   stereo.left = 1.0f;
   stereo.right = 0.5f;
   cases.push_back({"StereoSourceToMono", 1, 1.0f, {stereo}, 60});
-  VoiceSpec mono = Voice(kOutRate, Ramp(1000, 100, 7));
+  VoiceSetup mono = Voice(kOutRate, Ramp(1000, 100, 7));
   mono.left = 0.25f;
   mono.right = 0.75f;
   cases.push_back({"MonoSourceToStereo", 2, 1.0f, {mono}, 60});
   cases.push_back({"StereoToStereo", 2, 1.0f, {stereo}, 60});
-  VoiceSpec slow = Voice(kOutRate, Ramp(1000, 0, 20));
+  VoiceSetup slow = Voice(kOutRate, Ramp(1000, 0, 20));
   slow.rateOverride = 11025;
   cases.push_back({"PlaybackRateOverride", 1, 1.0f, {slow}, 120});
   return cases;

@@ -19,7 +19,7 @@ void PutBe32(std::string* out, uint32_t v) {
 }
 
 /// Runs libpng's writer; false when libpng refused the spec.
-bool Write(const PngSpec& spec, std::string* out, std::vector<png_bytep>* rows) {
+bool Write(const PngPicture& spec, std::string* out, std::vector<png_bytep>* rows) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!info) {
@@ -55,7 +55,7 @@ bool Write(const PngSpec& spec, std::string* out, std::vector<png_bytep>* rows) 
 
 }  // namespace
 
-std::string WritePng(const PngSpec& spec) {
+std::string WritePng(const PngPicture& spec) {
   const size_t rowBytes = spec.height > 0 ? spec.rows.size() / static_cast<size_t>(spec.height) : 0;
   std::vector<uint8_t> copy(spec.rows);
   std::vector<png_bytep> rows;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-struct PngSpec {
+struct PngPicture {
   int width = 0;
   int height = 0;
   int colorType = 0;  // PNG_COLOR_TYPE_*
@@ -21,7 +21,7 @@ struct PngSpec {
 };
 
 /// The bytes of the PNG file libpng writes for spec.
-std::string WritePng(const PngSpec& spec);
+std::string WritePng(const PngPicture& spec);
 
 /// One chunk: length, type, data and CRC.
 std::string PngChunk(const char* type, const std::string& data);

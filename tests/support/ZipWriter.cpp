@@ -57,13 +57,13 @@ uint32_t Crc32(const std::string& data) {
       crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
 }
 
-ZipWriter& ZipWriter::Add(ZipEntrySpec entry) {
+ZipWriter& ZipWriter::Add(ZipEntry entry) {
   entries.push_back(std::move(entry));
   return *this;
 }
 
 ZipWriter& ZipWriter::AddFile(const std::string& name, const std::string& data, uint16_t method) {
-  ZipEntrySpec entry;
+  ZipEntry entry;
   entry.name = name;
   entry.data = data;
   entry.method = method;
@@ -73,7 +73,7 @@ ZipWriter& ZipWriter::AddFile(const std::string& name, const std::string& data, 
 }
 
 ZipWriter& ZipWriter::AddFolder(const std::string& name) {
-  ZipEntrySpec entry;
+  ZipEntry entry;
   entry.name = name;
   entry.method = 0;
   entry.externalAttributes = 0x10;
@@ -84,7 +84,7 @@ std::string ZipWriter::Build() const {
   std::string out = prefix;
   std::string directory;
   localOffsets.clear();
-  for (const ZipEntrySpec& entry : entries) {
+  for (const ZipEntry& entry : entries) {
     const std::string payload = entry.payload ? *entry.payload : entry.method == 8 ? DeflateRaw(entry.data) : entry.data;
     const uint32_t crc = entry.crc.value_or(Crc32(entry.data));
     const uint32_t compressed = entry.compressedSize.value_or(static_cast<uint32_t>(payload.size()));

@@ -14,7 +14,7 @@ std::string DeflateRaw(const std::string& data, int level = 9);
 std::string DeflateZeros(uint64_t count);
 uint32_t Crc32(const std::string& data);
 
-struct ZipEntrySpec {
+struct ZipEntry {
   std::string name;
   std::string data;  // the uncompressed contents
   uint16_t method = 8;  // 0 stored, 8 deflated; others store the bytes under that number
@@ -27,7 +27,7 @@ struct ZipEntrySpec {
 
 class ZipWriter {
 public:
-  ZipWriter& Add(ZipEntrySpec entry);
+  ZipWriter& Add(ZipEntry entry);
   ZipWriter& AddFile(const std::string& name, const std::string& data, uint16_t method = 8);
   ZipWriter& AddFolder(const std::string& name);
 
@@ -39,7 +39,7 @@ public:
   std::optional<uint32_t> directoryOffset;  // lies about where the central directory is
   std::optional<uint32_t> directorySize;
   uint16_t disk = 0;
-  std::vector<ZipEntrySpec> entries;
+  std::vector<ZipEntry> entries;
 
   // Filled by Build: where things ended up (from the start of the output).
   mutable std::vector<uint32_t> localOffsets;
