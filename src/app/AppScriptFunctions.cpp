@@ -10,55 +10,6 @@
 
 namespace {
 
-// --- elk.app, application level ---------------------------------------------
-
-int Quit(lua_State* L) {
-  ElkTarget<CxApp>(L)->RequestQuit();
-  return 0;
-}
-
-int Restart(lua_State* L) {
-  ElkTarget<CxApp>(L)->RequestRestart();
-  return 0;
-}
-
-int IsQuiting(lua_State* L) {
-  lua_pushboolean(L, ElkTarget<CxApp>(L)->IsQuitting());
-  return 1;
-}
-
-int GetBuildDate(lua_State* L) {
-  lua_pushstring(L, ElkTarget<CxApp>(L)->GetBuildDate());
-  return 1;
-}
-
-int GetAppName(lua_State* L) {
-  lua_pushstring(L, ElkTarget<CxApp>(L)->GetName());
-  return 1;
-}
-
-int GetLocalPath(lua_State* L) {
-  lua_pushstring(L, ElkTarget<CxApp>(L)->GetLocalPath());
-  return 1;
-}
-
-int GetStartupPath(lua_State* L) {
-  lua_pushstring(L, ElkTarget<CxApp>(L)->GetStartupPath());
-  return 1;
-}
-
-const CxScriptFunction kAppFunctions[] = {
-    {"Quit", &Quit},
-    {"Restart", &Restart},
-    {"IsQuiting", &IsQuiting},
-    {"GetBuildDate", &GetBuildDate},
-    {"GetAppName", &GetAppName},
-    {"GetLocalPath", &GetLocalPath},
-    {"GetStartupPath", &GetStartupPath},
-};
-
-// --- game level ----------------------------------------------------------------
-
 int GetInstallPath(lua_State* L) {
   lua_pushstring(L, ElkTarget<CxGameApp>(L)->GetInstallPath());
   return 1;
@@ -310,7 +261,8 @@ const CxScriptFunction kGameFunctions[] = {
 }  // namespace
 
 void RegisterAppScriptFunctions(CxApp& app) {
-  if (CxLuaEngine* engine = app.GetScriptEngine()) ElkRegisterAppFunctions(*engine, kAppFunctions, &app);
+  // The application is the engine's host: the host's operations serve elk.app.
+  if (CxLuaEngine* engine = app.GetScriptEngine()) engine->RegisterHostAppFunctions();
 }
 
 void RegisterGameScriptFunctions(CxGameApp& app) {

@@ -1,5 +1,6 @@
 #include "app/CxDisplayApp.h"
 
+#include "app/CxKeyCodes.h"
 #include "core/CxLog.h"
 #include "graphics/CxCursorManager.h"
 #include "graphics/CxDisplayObject.h"
@@ -7,10 +8,6 @@
 #include "graphics/CxFont.h"
 #include "graphics/CxScreenPort.h"
 #include "graphics/CxScreenSurface.h"
-
-namespace {
-constexpr int kAlt = 0x10000000;
-}
 
 CxDisplayApp::CxDisplayApp(const CxAppDescriptor& descriptor) : CxWindowApp(descriptor) {}
 
@@ -99,8 +96,9 @@ void CxDisplayApp::OnMouseMessage(const CxMessage& message) {
 
 void CxDisplayApp::OnKeyHit(int key, int repeat) {
   CxDisplayTree::DispatchKeyHit(key, repeat);
-  const bool altQ = key == (kAlt | 'Q') || key == (kAlt | 'q');
-  if (altQ || key == (kAlt | 260)) RequestQuit();
+  const bool altQ = key == (kKeyAltFlag | 'Q') || key == (kKeyAltFlag | 'q');
+  const bool altF4 = key == (kKeyAltFlag | (kKeyF1 + 3));
+  if (altQ || altF4) RequestQuit();
 }
 
 void CxDisplayApp::OnKeyUp(int key, int repeat) { CxDisplayTree::DispatchKeyUp(key, repeat); }

@@ -1,9 +1,8 @@
 #include "app/CxInputTranslator.h"
 
-namespace {
+#include "app/CxKeyCodes.h"
 
-constexpr int32_t kAltFlag = 0x10000000;
-constexpr int32_t kCtrlFlag = 0x20000000;
+namespace {
 
 CxMessage Make(CxMessage::Kind kind, int32_t a = 0, int32_t b = 0, int32_t x = 0, int32_t y = 0) {
   CxMessage message;
@@ -92,29 +91,29 @@ void CxMessageQueue::FlushFlushable() {
 int32_t CxInputTranslator::KeyCode(int32_t virtualKey, uint32_t mods) {
   int32_t code = 0;
   switch (virtualKey) {
-    case kVkControl: return kCtrlFlag;
-    case kVkPause: code = 19; break;
-    case kVkPrior: code = 278; break;
-    case kVkNext: code = 279; break;
-    case kVkEnd: code = 270; break;
-    case kVkHome: code = 271; break;
-    case kVkLeft: code = 272; break;
-    case kVkRight: code = 273; break;
-    case kVkUp: code = 274; break;
-    case kVkDown: code = 275; break;
-    case kVkInsert: code = 276; break;
-    case kVkDelete: code = 277; break;
-    case kVkScroll: code = 280; break;
+    case kVkControl: return kKeyCtrlFlag;
+    case kVkPause: code = kKeyPause; break;
+    case kVkPrior: code = kKeyPageUp; break;
+    case kVkNext: code = kKeyPageDown; break;
+    case kVkEnd: code = kKeyEnd; break;
+    case kVkHome: code = kKeyHome; break;
+    case kVkLeft: code = kKeyLeft; break;
+    case kVkRight: code = kKeyRight; break;
+    case kVkUp: code = kKeyUp; break;
+    case kVkDown: code = kKeyDown; break;
+    case kVkInsert: code = kKeyInsert; break;
+    case kVkDelete: code = kKeyDelete; break;
+    case kVkScroll: code = kKeyScrollLock; break;
     default:
-      if (virtualKey >= kVkF1 && virtualKey <= kVkF12) code = 257 + (virtualKey - kVkF1);
+      if (virtualKey >= kVkF1 && virtualKey <= kVkF12) code = kKeyF1 + (virtualKey - kVkF1);
   }
-  if (code && (mods & CxRawInput::kAlt)) code |= kAltFlag;
+  if (code && (mods & CxRawInput::kAlt)) code |= kKeyAltFlag;
   return code;
 }
 
 int32_t CxInputTranslator::CharCode(int32_t character, uint32_t mods) {
-  if (mods & CxRawInput::kAlt) return character | kAltFlag;
-  if (mods & CxRawInput::kCtrl) return (character + 64) | kCtrlFlag;
+  if (mods & CxRawInput::kAlt) return character | kKeyAltFlag;
+  if (mods & CxRawInput::kCtrl) return (character + 64) | kKeyCtrlFlag;
   return character;
 }
 

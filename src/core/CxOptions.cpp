@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 #include "core/CxFileSystem.h"
 
@@ -95,7 +94,7 @@ int CxOptions::Load(const char* path) {
   const int code = ElkFsReadWholeFile(m_filePath, &contents);
   if (code == kErrFileNotFound) return SetErrorCode(code);
   if (code != kErrNone) return ReportError(code, "Could not open %s", m_filePath.c_str());
-  ParseBuffer(contents.data(), contents.size());
+  ParseBuffer(std::move(contents));
   ReadExportFlag();
   m_dirty = false;
   return SetErrorCode(kErrNone);
@@ -104,19 +103,16 @@ int CxOptions::Load(const char* path) {
 void CxOptions::LoadFromText(const char* text, size_t length) {
   Close();
   m_filePath.Clear();
-  std::string contents(text, length);
-  ParseBuffer(contents.data(), contents.size());
+  ParseBuffer(std::string(text, length));
   ReadExportFlag();
   m_dirty = false;
 }
 
-void CxOptions::ParseBuffer(char* buffer, size_t length) {
+void CxOptions::ParseBuffer(std::string text) {
   // Lines are cut in place: both line feed and carriage return end a line.
-  std::vector<char> text(buffer, buffer + length);
   text.push_back('\n');
-  text.push_back('\0');
   char* line = text.data();
-  char* const end = text.data() + length + 1;
+  char* const end = text.data() + text.size();
   for (char* p = text.data(); p < end; ++p) {
     if (*p != '\n' && *p != '\r') continue;
     *p = '\0';

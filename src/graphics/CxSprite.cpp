@@ -226,8 +226,8 @@ int CxSprite::Draw(CxRenderTarget* target, const CxRect& clip) {
   return m_error;
 }
 
-int CxSprite::DrawFrameAt(CxDrawSurface* destination, int x, int y, const CxRect* sourceRect, int colorKey,
-                          int frame) {
+int CxSprite::DrawFrame(CxDrawSurface* destination, const CxRect* destRect, int x, int y, const CxRect* sourceRect,
+                        int colorKey, int frame) {
   if (!m_surface || !destination) return m_error;
   const bool wasVisible = IsVisible();
   SetFlag(kVisible, false);  // frame changes below must not redraw the screen
@@ -239,32 +239,26 @@ int CxSprite::DrawFrameAt(CxDrawSurface* destination, int x, int y, const CxRect
     relative.Offset(m_frameRect.left, m_frameRect.top);
     CxRect::Intersect(relative, m_frameRect, &source);
   }
-  if (!source.IsEmpty())
-    m_surface->BlitTo(destination, x, y, &source, colorKey == -2 ? m_colorKey : colorKey, &m_blitParams);
+  const int key = colorKey == -2 ? m_colorKey : colorKey;
+  if (!source.IsEmpty()) {
+    if (destRect) m_surface->BlitTo(destination, destRect, &source, key, &m_blitParams);
+    else m_surface->BlitTo(destination, x, y, &source, key, &m_blitParams);
+  }
   SetFrame(oldFrame);
   SetFlag(kVisible, wasVisible);
   return m_error;
 }
 
+int CxSprite::DrawFrameAt(CxDrawSurface* destination, int x, int y, const CxRect* sourceRect, int colorKey,
+                          int frame) {
+  return DrawFrame(destination, nullptr, x, y, sourceRect, colorKey, frame);
+}
+
 int CxSprite::DrawFrameInto(CxDrawSurface* destination, const CxRect* destRect, const CxRect* sourceRect,
                             int colorKey, int frame) {
-  if (!m_surface || !destination) return m_error;
-  const bool wasVisible = IsVisible();
-  SetFlag(kVisible, false);
-  const int oldFrame = m_frame;
-  if (frame != -2) SetFrame(frame);
-  CxRect source = m_frameRect;
-  if (sourceRect) {
-    CxRect relative = *sourceRect;
-    relative.Offset(m_frameRect.left, m_frameRect.top);
-    CxRect::Intersect(relative, m_frameRect, &source);
-  }
+  if (!destination) return m_error;
   CxRect dest;
   if (destRect) dest = *destRect;
   else destination->GetBounds(&dest);
-  if (!source.IsEmpty())
-    m_surface->BlitTo(destination, &dest, &source, colorKey == -2 ? m_colorKey : colorKey, &m_blitParams);
-  SetFrame(oldFrame);
-  SetFlag(kVisible, wasVisible);
-  return m_error;
+  return DrawFrame(destination, &dest, 0, 0, sourceRect, colorKey, frame);
 }

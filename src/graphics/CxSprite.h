@@ -85,6 +85,9 @@ public:
 
 private:
   CxRect CellRect(int frame) const;
+  /// One frame into destRect (scaled), or at (x, y) when destRect is nullptr.
+  int DrawFrame(CxDrawSurface* destination, const CxRect* destRect, int x, int y, const CxRect* sourceRect,
+                int colorKey, int frame);
 
   CxBlitParams m_blitParams;
   CxRect m_frameRect;

@@ -8,6 +8,7 @@
 
 #include "app/CxIdleFunctions.h"
 #include "core/CxDynamicArray.h"
+#include "core/CxWildcard.h"
 #include "script/CxInterpolator.h"
 
 namespace {
@@ -114,21 +115,6 @@ void Drain(Channel* channel, bool keepFront) {
   if (front) {
     if (Channel* c = Find(handle)) c->queue.push_front(front);
   }
-}
-
-bool WildcardMatch(const char* pattern, const char* text) {
-  for (; *pattern; ++pattern, ++text) {
-    if (*pattern == '*') {
-      for (const char* t = text;; ++t) {
-        if (WildcardMatch(pattern + 1, t)) return true;
-        if (!*t) return false;
-      }
-    }
-    if (!*text) return false;
-    if (*pattern != '?' && ElkCompareNoCase(std::string(1, *pattern).c_str(), std::string(1, *text).c_str()) != 0)
-      return false;
-  }
-  return *text == 0;
 }
 
 }  // namespace
@@ -293,7 +279,7 @@ void ElkRemoveEventCreator(CxEventCreator* creator) {
 void ElkRemoveEventCreators(const char* pattern) {
   auto& list = R().definitions;
   list.erase(std::remove_if(list.begin(), list.end(),
-                            [pattern](const auto& d) { return WildcardMatch(pattern, d.name); }),
+                            [pattern](const auto& d) { return ElkWildcardMatch(pattern, d.name); }),
              list.end());
 }
 

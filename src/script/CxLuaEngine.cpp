@@ -171,6 +171,17 @@ int Help(lua_State* L) {
   return 0;
 }
 
+// What the host answers for, as elk.app fields (the same operations).
+const CxScriptFunction kHostFunctions[] = {
+    {"Quit", &Quit},
+    {"Restart", &Restart},
+    {"IsQuiting", &IsQuiting},
+    {"GetBuildDate", &GetBuildDate},
+    {"GetAppName", &GetAppName},
+    {"GetLocalPath", &GetLocalPath},
+    {"GetStartupPath", &GetStartupPath},
+};
+
 const CxScriptFunction kEngineFunctions[] = {
     {"print", &Print},
     {"_ALERT", &Print},
@@ -264,6 +275,8 @@ int CxLuaEngine::RunFile(const char* name) {
   ElkLuaRethrowPending();
   return SetErrorCode(0);
 }
+
+void CxLuaEngine::RegisterHostAppFunctions() { ElkRegisterAppFunctions(*this, kHostFunctions, this); }
 
 int CxLuaEngine::RegisterFunction(const char* name, int (*function)(lua_State*)) {
   if (!m_state || !name || !name[0] || !function) return ReportError(16, "Invalid argument to RegisterFunction");

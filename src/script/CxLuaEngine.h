@@ -31,6 +31,9 @@ public:
   /// 16 "Lua VM not yet created" / "Invalid command string".
   virtual int RunString(const char* text);
 
+  /// elk.app.Quit, Restart, IsQuiting, GetBuildDate, GetAppName,
+  /// GetLocalPath and GetStartupPath, answered by the host.
+  void RegisterHostAppFunctions();
   /// Sets a global to a native function. 16 when name or function is missing.
   int RegisterFunction(const char* name, int (*function)(lua_State*));
 
