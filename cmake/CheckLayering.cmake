@@ -11,6 +11,7 @@ set(APP_LOW_HEADERS
   CxClock.h CxSystemPort.h CxWindowPort.h CxPauseResume.h
   CxTimer.h CxTimerManager.h CxMainLoopHook.h CxCleaner.h CxThread.h CxKeyCodes.h CxIdleFunctions.h
   CxTimer.cpp CxTimerManager.cpp CxMainLoopHook.cpp CxThread.cpp CxKeyCodes.cpp CxIdleFunctions.cpp CxClock.cpp
+  CxClipboard.h CxClipboard.cpp CxKeyState.h CxKeyState.cpp
   CxSystemPort.cpp CxClock.h CxInputTranslator.h CxInputTranslator.cpp CxPrinterPort.h CxPrinterPort.cpp)
 
 function(rank_of folder header out)
