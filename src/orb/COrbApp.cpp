@@ -12,6 +12,7 @@
 #include "media/CxWave.h"
 #include "orb/COrbEvents.h"
 #include "orb/OrbScriptFunctions.h"
+#include "orb/OrbSpriteScriptFunctions.h"
 #include "script/CxLuaEngine.h"
 
 COrbApp::COrbApp(const CxAppDescriptor& descriptor) : CxGameApp(descriptor) {}
@@ -32,6 +33,7 @@ void COrbApp::Initialize() {
   if (CxLuaEngine* engine = GetScriptEngine()) {
     RegisterEventScriptFunctions(*engine, *this);
     RegisterOrbScriptFunctions(*engine, *this);
+    RegisterOrbSpriteScriptFunctions(*engine);
   }
   LoadCursors();
   ElkRegisterEventCreator("system", this);
