@@ -186,8 +186,10 @@ void COrbSpriteDefinition::ReadSprite() {
   }
   d.movieDriverFlags = o.GetInt(s, "MovieDriverFlags", 0);
 
+  // Without states the definition is refused as a whole; its list goes too.
   for (int number : listed) {
-    if (d.numStates > 0 && (number < 0 || number >= d.numStates)) {
+    if (d.numStates == 0) break;
+    if (number < 0 || number >= d.numStates) {
       Problem("%s: [%s] PreLoadList names state %d, outside 0..%d", m_path.c_str(), s, number, d.numStates - 1);
       continue;
     }
