@@ -1,22 +1,23 @@
-// The game's ten rooms. Each is a plain room until its own class is written;
-// its registration then moves beside that class.
+// The game's ten rooms. Each is a plain room of the game layer, built from
+// its room definition file, until its own class is written; its
+// registration then moves beside that class.
 
 #include "app/CxGameRoomRegistrar.h"
-#include "app/CxGameWindow.h"
+#include "orb/COrbWindow.h"
 
 namespace {
 
-CxGameWindow* NewPlainRoom() { return new CxGameWindow; }
+CxGameWindow* NewOrbRoom() { return new COrbWindow; }
 
-CxGameRoomRegistrar s_gamePhase("GamePhase", &NewPlainRoom);          // plain room for now
-CxGameRoomRegistrar s_levelSelect("LevelSelect", &NewPlainRoom);      // plain room for now
-CxGameRoomRegistrar s_matchPhase("MatchPhase", &NewPlainRoom);        // plain room for now
-CxGameRoomRegistrar s_metaMap("MetaMap", &NewPlainRoom);              // plain room for now
-CxGameRoomRegistrar s_upgradeSelect("UpgradeSelect", &NewPlainRoom);  // plain room for now
-CxGameRoomRegistrar s_helpMenu("HelpMenu", &NewPlainRoom);            // plain room for now
-CxGameRoomRegistrar s_mainMenu("MainMenu", &NewPlainRoom);            // plain room for now
-CxGameRoomRegistrar s_optionsMenu("OptionsMenu", &NewPlainRoom);      // plain room for now
-CxGameRoomRegistrar s_playerMenu("PlayerMenu", &NewPlainRoom);        // plain room for now
-CxGameRoomRegistrar s_scoreMenu("ScoreMenu", &NewPlainRoom);          // plain room for now
+CxGameRoomRegistrar s_gamePhase("GamePhase", &NewOrbRoom);
+CxGameRoomRegistrar s_levelSelect("LevelSelect", &NewOrbRoom);
+CxGameRoomRegistrar s_matchPhase("MatchPhase", &NewOrbRoom);
+CxGameRoomRegistrar s_metaMap("MetaMap", &NewOrbRoom);
+CxGameRoomRegistrar s_upgradeSelect("UpgradeSelect", &NewOrbRoom);
+CxGameRoomRegistrar s_helpMenu("HelpMenu", &NewOrbRoom);
+CxGameRoomRegistrar s_mainMenu("MainMenu", &NewOrbRoom);
+CxGameRoomRegistrar s_optionsMenu("OptionsMenu", &NewOrbRoom);
+CxGameRoomRegistrar s_playerMenu("PlayerMenu", &NewOrbRoom);
+CxGameRoomRegistrar s_scoreMenu("ScoreMenu", &NewOrbRoom);
 
 }  // namespace

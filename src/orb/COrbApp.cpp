@@ -11,6 +11,7 @@
 #include "graphics/CxImageFilters.h"
 #include "media/CxWave.h"
 #include "orb/COrbEvents.h"
+#include "orb/COrbWindow.h"
 #include "orb/OrbScriptFunctions.h"
 #include "orb/OrbSpriteScriptFunctions.h"
 #include "script/CxLuaEngine.h"
@@ -78,6 +79,11 @@ CxGameWindow* COrbApp::CreateRoom(const CxGameRoomRegistrar& registration) {
   CxGameWindow* room = CxGameApp::CreateRoom(registration);
   if (room) room->OnRoomCreated();
   return room;
+}
+
+CxChannelHandle COrbApp::GetRoomChannel() {
+  auto* room = dynamic_cast<COrbWindow*>(GetCurrentRoom());
+  return room ? room->GetRoomChannel() : 0;
 }
 
 CxEvent* COrbApp::CreateEvent(const char* creator, const char* name, const std::vector<CxString>& arguments) {

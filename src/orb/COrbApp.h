@@ -35,12 +35,10 @@ public:
   void OnCommand(const char* command, const std::vector<CxString>& arguments) override;
   // CxEventScriptHost
   CxChannelHandle GetSystemChannel() override { return m_systemChannel; }
-  CxChannelHandle GetRoomChannel() override { return m_roomChannelGetter ? m_roomChannelGetter() : 0; }
+  /// The current room's channel; 0 without a room of the game layer.
+  CxChannelHandle GetRoomChannel() override;
   const CxInterpolator* GetGlobalVariables() override { return m_globals.get(); }
   CxInterpolator* GetGlobals() { return m_globals.get(); }
-
-  /// Rooms of the game layer answer for their channel (0 without a room).
-  void SetRoomChannelGetter(CxChannelHandle (*getter)()) { m_roomChannelGetter = getter; }
 
   CxOptions& GetOrbOptions() { return m_orbOptions; }
 
@@ -81,5 +79,4 @@ private:
   std::vector<CxString> m_cursorNames;
   int m_savedMasterVolume = 0;
   bool m_soundStartedHere = false;
-  CxChannelHandle (*m_roomChannelGetter)() = nullptr;
 };

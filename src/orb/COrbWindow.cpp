@@ -1,0 +1,539 @@
+#include "orb/COrbWindow.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+
+#include "app/CxApp.h"
+#include "app/CxClock.h"
+#include "app/CxWindowApp.h"
+#include "core/CxDirectoryFileSystem.h"
+#include "core/CxFileSystem.h"
+#include "core/CxLog.h"
+#include "graphics/CxDisplayTree.h"
+#include "script/CxEventKinds.h"
+#include "script/CxLuaEngine.h"
+
+bool COrbWindow::s_skipFade = false;
+
+namespace {
+
+constexpr int kTextSize = 256;  // texts of the definition: at most 255 characters
+constexpr int kNameSize = 32;   // names: at most 31
+
+CxString ReadText(CxOptions& options, const char* section, const char* key, const char* def = "",
+                  int size = kTextSize) {
+  char buffer[kTextSize] = "";
+  options.GetString(section, key, buffer, def, std::min(size, kTextSize));
+  return CxString(buffer);
+}
+
+// Command arguments: decimal integers clamped to int, 0 when missing.
+int Argument(const std::vector<CxString>& arguments, size_t i) {
+  if (i >= arguments.size()) return 0;
+  const long long value = std::strtoll(arguments[i].c_str(), nullptr, 10);
+  return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
+}
+
+const char* TextArgument(const std::vector<CxString>& arguments, size_t i) {
+  return i < arguments.size() ? arguments[i].c_str() : "";
+}
+
+// Sums and steps of scores and levels saturate instead of overflowing.
+int Saturate(long long value) { return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX)); }
+
+CxWindowApp* WindowApp() { return dynamic_cast<CxWindowApp*>(CxApp::Get()); }
+
+CxLuaEngine* ScriptEngine() { return CxApp::Get() ? CxApp::Get()->GetScriptEngine() : nullptr; }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Reading the definition
+
+std::vector<COrbButtonDefinition> ElkReadButtonDefinitions(CxOptions& options) {
+  std::vector<COrbButtonDefinition> buttons;
+  for (int i = 0; i < INT_MAX; ++i) {
+    const CxString section = CxString::Format("Button%d", i);
+    COrbButtonDefinition b;
+    b.fileName = ReadText(options, section, "FileName");
+    if (b.fileName.IsEmpty()) break;
+    b.section = section;
+    b.numFrames = options.GetInt(section, "NumFrames", 5);
+    if (b.numFrames < 1) {
+      ElkLog("%s: NumFrames %d is not a frame count; 1 is used", section.c_str(), b.numFrames);
+      b.numFrames = 1;
+    }
+    b.controlId = options.GetInt(section, "ControlID", 0);
+    b.maskOnly = options.GetBool(section, "MaskOnly", false);
+    b.cursor = options.GetInt(section, "Cursor", -1);
+    b.name = ReadText(options, section, "Name", section, kNameSize);
+    CxArray<int> map;
+    options.GetIntList(section, "StateMap", &map);
+    for (int s = 0; s < 5 && s < map.Count(); ++s) b.stateMap[s] = map[s];
+    options.GetPoint(section, "Position", &b.position, CxPoint{-1000, -1000});
+    b.onClick = ReadText(options, section, "OnClick");
+    b.onMouseEnter = ReadText(options, section, "OnMouseEnter");
+    b.onMouseLeave = ReadText(options, section, "OnMouseLeave");
+    b.rolloverFile = ReadText(options, section, "RolloverFile");
+    b.rolloverPause = options.GetInt(section, "RolloverPause", 0);
+    b.rolloverChannel = options.GetInt(section, "RolloverChannel", -1);
+    buttons.push_back(std::move(b));
+  }
+  return buttons;
+}
+
+std::vector<COrbMilestone> ElkReadMilestones(CxOptions& options) {
+  std::vector<COrbMilestone> milestones;
+  // The number is kept in 16 bits, which also bounds the walk.
+  for (int i = 0; i <= INT16_MAX; ++i) {
+    const int threshold = options.GetInt("ScoreMilestones", CxString::Format("%d", i), -1);
+    if (threshold == -1) break;
+    COrbMilestone milestone;
+    milestone.threshold = threshold;
+    milestone.number = static_cast<int16_t>(i);
+    auto at = std::find_if(milestones.begin(), milestones.end(),
+                           [threshold](const COrbMilestone& m) { return m.threshold >= threshold; });
+    milestones.insert(at, milestone);
+  }
+  return milestones;
+}
+
+std::vector<CxString> ElkSplitNames(const char* text) {
+  std::vector<CxString> names;
+  if (!text) return names;
+  const char* p = text;
+  while (*p) {
+    while (*p == ' ' || *p == ',' || *p == '\t') ++p;
+    const char* start = p;
+    while (*p && *p != ' ' && *p != ',' && *p != '\t') ++p;
+    if (p > start) names.emplace_back(start, static_cast<int>(p - start));
+  }
+  return names;
+}
+
+void ElkReadRoomDefinition(CxOptions& options, COrbRoomDefinition* out) {
+  out->background = ReadText(options, "Options", "Background");
+  options.GetPoint("Options", "Size", &out->size, CxPoint{0, 0});
+  out->timeOutScripts.clear();
+  for (int i = 1; i < INT_MAX; ++i) {
+    const CxString key = CxString::Format("OnTimeOut%d", i);
+    // A present but empty key ends the list as a missing one does.
+    const CxString script = ReadText(options, "Options", key);
+    if (script.IsEmpty()) break;
+    out->timeOutScripts.push_back(script);
+  }
+  out->idleTime = options.GetInt("Options", "IdleTime", 30000);
+  out->maxIdleCount = options.GetInt("Options", "MaxIdleCount", 3);
+  out->minDifficulty = options.GetInt("Options", "MinDifficulty", out->minDifficulty);
+  out->maxDifficulty = options.GetInt("Options", "MaxDifficulty", out->maxDifficulty);
+  out->minLevel = options.GetInt("Options", "MinLevel", out->minLevel);
+  out->maxLevel = options.GetInt("Options", "MaxLevel", out->maxLevel);
+
+  out->buttons = ElkReadButtonDefinitions(options);
+  out->staticButtons = ElkSplitNames(ReadText(options, "Static", "Buttons", "", 2048).c_str());
+
+  COrbScoreDefinition& score = out->score;
+  score.font = ReadText(options, "Score", "Font");
+  options.GetRect("Score", "Area", &score.area, CxRect{});
+  CxArray<int> rgb;
+  options.GetIntList("Score", "Color", &rgb);
+  uint32_t color = 0xFF000000u;
+  for (int c = 0; c < 3 && c < rgb.Count(); ++c)
+    color |= static_cast<uint32_t>(std::clamp(rgb[c], 0, 255)) << (16 - 8 * c);
+  score.color = color;
+  score.pointSize = std::clamp(options.GetInt("Score", "PointSize", 30), 1, CxFont::kMaxSize);
+  score.alwaysDirty = options.GetBool("Score", "AlwaysDirty", false);
+
+  out->milestones = ElkReadMilestones(options);
+
+  out->ambientMovies.clear();
+  for (int i = 0; i < INT_MAX; ++i) {
+    const CxString section = CxString::Format("AmbientMovie%d", i);
+    COrbAmbientMovieDefinition movie;
+    movie.fileName = ReadText(options, section, "FileName");
+    if (movie.fileName.IsEmpty()) break;
+    options.GetPoint(section, "Position", &movie.position, CxPoint{-1000, -1000});
+    out->ambientMovies.push_back(std::move(movie));
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The room
+
+COrbWindow::COrbWindow() = default;
+
+COrbWindow::~COrbWindow() {
+  if (m_loaded) OnRoomUnload();
+  m_bulgeTimer.Stop();
+}
+
+void COrbWindow::OnRoomCreated() {
+  const CxString file = CxString::Format("%s/%s.ini", GetName().c_str(), GetName().c_str());
+  // Without a file the room stays empty; that is no error.
+  if (m_definition.Load(file) != 0) m_definition.ClearError();
+}
+
+void COrbWindow::MountRoomFolder() {
+  if (m_roomFileSystem) return;
+  if (m_roomPath.IsEmpty()) m_roomPath = CxString::Format("/%s", GetName().c_str());
+  // The folder is looked up in the mounted data. A path found nowhere would
+  // otherwise name a folder at the root of the disk, so it is not mounted.
+  const CxDirectoryFileSystem::Root root = CxDirectoryFileSystem::ResolveRoot(m_roomPath, nullptr);
+  if (!root.viaMount) {
+    ElkLog("Room %s: no folder %s in the data; nothing mounted as <ActivityPath>", GetName().c_str(),
+           m_roomPath.c_str());
+    return;
+  }
+  m_roomFileSystem = std::make_unique<CxDirectoryFileSystem>(root.path.c_str(), "<ActivityPath>");
+}
+
+int COrbWindow::OnRoomLoad() {
+  MountRoomFolder();
+  while (GetPauseCount() > 0) Resume();
+  while (GetPauseCount() < 0) Pause();
+  if (!m_roomChannel) {
+    m_roomChannel = ElkCreateChannel();
+    if (m_roomChannel) Watch(m_roomChannel);
+  }
+  ElkRegisterEventCreator(GetName(), this);
+  ElkRegisterEventCreator("Room", this);
+  m_loaded = true;
+
+  COrbRoomDefinition definition;
+  definition.minDifficulty = m_minDifficulty;
+  definition.maxDifficulty = m_maxDifficulty;
+  definition.minLevel = m_minLevel;
+  definition.maxLevel = m_maxLevel;
+  ElkReadRoomDefinition(m_definition, &definition);
+
+  if (!definition.background.IsEmpty()) {
+    if (Load(definition.background, 1) != 0)
+      ElkLog("Room %s: could not load the background %s", GetName().c_str(), definition.background.c_str());
+    AttachToRoot();
+    Show(0, 0, kTopLeft);
+  } else if (definition.size.x != 0 && definition.size.y != 0) {
+    CxWindowApp* app = WindowApp();
+    const int width = definition.size.x == -1 && app ? app->GetAppWidth() : definition.size.x;
+    const int height = definition.size.y == -1 && app ? app->GetAppHeight() : definition.size.y;
+    if (width > 0 && height > 0) {
+      SetSize(width, height);
+      SetPosition(0, 0, kTopLeft);
+      AttachToRoot();
+      Show(0, 0, kTopLeft);
+    } else {
+      ElkLog("Room %s: Size %d, %d is not a size", GetName().c_str(), definition.size.x, definition.size.y);
+    }
+  }
+
+  BuildButtons(definition);
+  AddStaticButtons(definition);
+  BuildScore(definition);
+  m_milestones = definition.milestones;
+  BuildAmbientMovies(definition);
+
+  m_timeOutScripts = definition.timeOutScripts;
+  m_idleTime = definition.idleTime;
+  m_maxIdleCount = definition.maxIdleCount;
+  m_minDifficulty = definition.minDifficulty;
+  m_maxDifficulty = definition.maxDifficulty;
+  m_minLevel = definition.minLevel;
+  m_maxLevel = definition.maxLevel;
+
+  RunScriptFile("onstartroom.lua");
+  StartIdleTimer();
+  return m_error;
+}
+
+int COrbWindow::OnRoomEnter() {
+  if (!s_skipFade) {
+    Pause();
+    PlayFade("COMMON/FADE0.SMK");
+    Resume();
+  }
+  s_skipFade = false;
+  return m_error;
+}
+
+int COrbWindow::OnRoomLeave() {
+  if (!CxApp::Get() || !CxApp::Get()->IsQuitting()) {
+    Pause();
+    PlayFade("COMMON/FADE1.SMK");
+    Resume();
+  }
+  return m_error;
+}
+
+int COrbWindow::OnRoomUnload() {
+  if (m_scoreMade) {
+    m_scoreText.Unload();
+    m_scoreMade = false;
+  }
+  m_bulgeTimer.Stop();
+  if (m_scoreFont != kNoFontHandle) ElkFreeFont(m_scoreFont);
+  m_scoreFont = kNoFontHandle;
+  StopIdleTimer();
+  if (m_loaded) RunScriptFile("onstoproom.lua");
+  m_milestones.clear();
+  ElkRemoveEventCreator(this);
+  if (m_roomChannel) {
+    Unwatch(m_roomChannel);
+    ElkDestroyChannel(m_roomChannel);
+    m_roomChannel = 0;
+  }
+  for (CxMovie* movie : m_ambientMovies) DeleteAmbientMovie(movie);
+  m_ambientMovies.clear();
+  RemoveButtons();
+  Unload();
+  m_roomFileSystem.reset();
+  m_loaded = false;
+  return CxGameWindow::OnRoomUnload();
+}
+
+void COrbWindow::RoomUpdate() {
+  if (m_idleTimer.IsRunning() && !IsPaused() && m_idleTimer.HasEnd() && m_idleTimer.Remaining() <= 0 &&
+      m_idleCount < m_maxIdleCount) {
+    ++m_idleCount;
+    OnTimeOut(m_idleCount);
+    // The script may have stopped the timer or changed the idle time.
+    if (m_idleTimer.IsRunning()) m_idleTimer.Start(m_idleTime < 0 ? CxTimer::kNoEnd : static_cast<uint32_t>(m_idleTime));
+  }
+  CxGameWindow::RoomUpdate();
+}
+
+// ---------------------------------------------------------------------------
+// Input and notifications
+
+void COrbWindow::OnInput() { ResetIdleTimer(); }
+
+void COrbWindow::OnMouseMove(int flags, const CxPoint& point) {
+  OnInput();
+  CxGameWindow::OnMouseMove(flags, point);
+}
+
+void COrbWindow::OnLButtonDown(int flags, const CxPoint& point) {
+  OnInput();
+  CxGameWindow::OnLButtonDown(flags, point);
+}
+
+void COrbWindow::OnLButtonUp(int flags, const CxPoint& point) {
+  OnInput();
+  CxGameWindow::OnLButtonUp(flags, point);
+}
+
+void COrbWindow::OnRButtonDown(int flags, const CxPoint& point) {
+  OnInput();
+  CxGameWindow::OnRButtonDown(flags, point);
+}
+
+void COrbWindow::OnKeyHit(int key, int flags) {
+  OnInput();
+  CxGameWindow::OnKeyHit(key, flags);
+}
+
+void COrbWindow::OnPause() { m_idleTimer.Pause(); }
+
+void COrbWindow::OnResume() { m_idleTimer.Resume(); }
+
+// ---------------------------------------------------------------------------
+// Level, difficulty, score
+
+void COrbWindow::OnTimeOut(int n) {
+  if (n >= 1 && n <= static_cast<int>(m_timeOutScripts.size())) RunScriptText(m_timeOutScripts[n - 1]);
+}
+
+void COrbWindow::SetDifficulty(int difficulty) {
+  if (difficulty >= m_minDifficulty && difficulty <= m_maxDifficulty) m_difficulty = difficulty;
+}
+
+void COrbWindow::SetLevel(int level) {
+  if (level >= m_minLevel && level <= m_maxLevel) m_level = level;
+}
+
+void COrbWindow::NextLevel() {
+  SetLevel(Saturate(static_cast<long long>(m_level) + 1));
+  OnLevelChanged();
+}
+
+void COrbWindow::ReapplyLevel() {
+  SetLevel(m_level);
+  OnLevelChanged();
+}
+
+void COrbWindow::SetScore(int score) {
+  m_score = score;
+  ShowScore();
+  // Ascending thresholds, so milestones are reached in that order.
+  for (size_t i = 0; i < m_milestones.size(); ++i) {
+    if (m_milestones[i].reached || m_milestones[i].threshold > m_score) continue;
+    m_milestones[i].reached = true;
+    OnScoreMilestone(m_milestones[i].number);
+  }
+}
+
+void COrbWindow::ShowScore() {
+  if (m_scoreMade) m_scoreText.SetText(CxString::Format("%d", m_score));
+}
+
+void COrbWindow::BuildScore(const COrbRoomDefinition& definition) {
+  const COrbScoreDefinition& score = definition.score;
+  if (!score.IsMade()) return;
+  // The text renders into a surface of the area's size; outside the room it
+  // would never show, so the area is cut to the room first.
+  CxRect area;
+  if (!CxRect::Intersect(score.area, CxRect::FromSize(0, 0, GetWidth(), GetHeight()), &area)) {
+    ElkLog("Room %s: the score area lies outside the room", GetName().c_str());
+    return;
+  }
+  if (ElkLoadFont(score.font, &m_scoreFont) != 0) m_scoreFont = kNoFontHandle;
+  m_scoreText.SetFont(m_scoreFont == kNoFontHandle ? kDefaultFontHandle : m_scoreFont);
+  m_scoreText.SetPosition(area.left, area.top, kTopLeft);
+  m_scoreText.SetSize(area.Width(), area.Height());
+  m_scoreText.SetTextColor(score.color);
+  m_scoreText.SetTextFlags(kTextCenter | kTextVCenter);
+  m_scoreText.SetPointSize(score.pointSize);
+  m_scorePointSize = score.pointSize;
+  m_scoreText.SetRenderFlag(CxDrawText::kAlwaysRender, score.alwaysDirty);
+  m_scoreText.AttachTo(this);
+  m_scoreMade = true;
+  ShowScore();
+  m_scoreText.Show();
+}
+
+void COrbWindow::BulgeScore(int size) {
+  if (!m_scoreMade) return;
+  m_bulgeSize = std::clamp(size, 1, CxFont::kMaxSize);
+  m_scoreText.SetPointSize(m_bulgeSize);
+  m_scoreText.Invalidate();
+  m_scoreText.Show();
+  m_bulgeTimer.Start(CxTimer::kNoEnd);
+  m_bulgeTimer.SetLastFire(ElkClock().Ticks());
+}
+
+void COrbWindow::StepBulge() {
+  if (m_bulgeSize > m_scorePointSize) {
+    --m_bulgeSize;
+    m_scoreText.SetPointSize(m_bulgeSize);
+    m_scoreText.Invalidate();
+    m_scoreText.Show();
+  }
+  if (m_bulgeSize <= m_scorePointSize) m_bulgeTimer.Stop();
+}
+
+// ---------------------------------------------------------------------------
+// Idle timer
+
+void COrbWindow::StartIdleTimer() {
+  m_idleTimer.Stop();
+  m_idleCount = 0;
+  m_idleTimer.Start(m_idleTime < 0 ? CxTimer::kNoEnd : static_cast<uint32_t>(m_idleTime));
+}
+
+void COrbWindow::ResetIdleTimer() {
+  if (!m_idleTimer.IsRunning() || IsPaused()) return;
+  m_idleTimer.Start(m_idleTime < 0 ? CxTimer::kNoEnd : static_cast<uint32_t>(m_idleTime));
+  if (m_resetCountOnInput) m_idleCount = 0;
+}
+
+// ---------------------------------------------------------------------------
+// Events and commands
+
+CxEvent* COrbWindow::CreateEvent(const char* creator, const char* name, const std::vector<CxString>& arguments) {
+  // Asked first as a direct creator, the room makes only its own events;
+  // "system.Sleep(…)" and the like go on to their definitions.
+  const CxString prefix(creator ? creator : "");
+  if (!prefix.EqualsNoCase("Room") && !prefix.EqualsNoCase(GetName())) return nullptr;
+  if (!name || CxString(name).EqualsNoCase("TODO")) return nullptr;
+  return new CCommandEvent(this, name, arguments);
+}
+
+void COrbWindow::OnCommand(const char* command, const std::vector<CxString>& arguments) {
+  const CxString name(command ? command : "");
+  auto is = [&name](const char* text) { return name.EqualsNoCase(text); };
+  if (OnButtonCommand(name, arguments)) {
+  } else if (is("Erase")) {
+    Hide();
+  } else if (is("Paint")) {
+    Show();
+  } else if (is("LoadSurface")) {
+    Load(TextArgument(arguments, 0), 1);
+    Show();
+  } else if (is("SetState")) {
+    SetRoomState(Argument(arguments, 0));
+  } else if (is("OnNextState")) {
+    OnNextState();
+  } else if (is("SetIdleTime")) {
+    m_idleTime = Argument(arguments, 0);
+  } else if (is("StartIdleTimer")) {
+    StartIdleTimer();
+  } else if (is("ResetIdleTimer")) {
+    ResetIdleTimer();
+  } else if (is("KillIdleTimer") || is("StopIdleTimer")) {
+    StopIdleTimer();
+  } else if (is("ResetIdleCount")) {
+    m_idleCount = 0;
+  } else if (is("SetLevel")) {
+    SetLevel(Argument(arguments, 0));
+    OnLevelChanged();
+  } else if (is("NextLevel")) {
+    NextLevel();
+  } else if (is("PrevLevel")) {
+    SetLevel(Saturate(static_cast<long long>(m_level) - 1));
+    OnLevelChanged();
+  } else if (is("SetDifficulty")) {
+    SetDifficulty(Argument(arguments, 0));
+  } else if (is("IncreaseDifficulty")) {
+    SetDifficulty(Saturate(static_cast<long long>(m_difficulty) + 1));
+  } else if (is("DecreaseDifficulty")) {
+    SetDifficulty(Saturate(static_cast<long long>(m_difficulty) - 1));
+  } else if (is("SetScore")) {
+    SetScore(Argument(arguments, 0));
+  } else if (is("AddScore")) {
+    SetScore(Saturate(static_cast<long long>(m_score) + Argument(arguments, 0)));
+  } else if (is("SubScore")) {
+    SetScore(Saturate(static_cast<long long>(m_score) - Argument(arguments, 0)));
+  } else if (is("BuldgeScore")) {
+    BulgeScore(Argument(arguments, 0));
+  } else if (is("ResetMilestones")) {
+    for (COrbMilestone& m : m_milestones) m.reached = false;
+  } else if (is("KillMilestones")) {
+    m_milestones.clear();
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Scripts
+
+void COrbWindow::RunScriptFile(const char* file) {
+  CxLuaEngine* engine = ScriptEngine();
+  if (engine && ElkFsFileExists(file)) engine->RunFile(file);
+}
+
+void COrbWindow::RunScriptText(const char* text) {
+  CxLuaEngine* engine = ScriptEngine();
+  if (engine && text && text[0]) engine->RunString(text);
+}
+
+// ---------------------------------------------------------------------------
+// Buttons and movies
+
+void COrbWindow::BuildButtons(const COrbRoomDefinition& definition) {}
+
+void COrbWindow::AddStaticButtons(const COrbRoomDefinition& definition) {}
+
+void COrbWindow::RemoveButtons() {
+  m_buttons.clear();
+  m_ownButtons.clear();
+}
+
+COrbButton* COrbWindow::FindButton(const char* name) const { return nullptr; }
+
+bool COrbWindow::OnButtonCommand(const CxString& command, const std::vector<CxString>& arguments) { return false; }
+
+void COrbWindow::OnNotify(int a, int b, int c, int d) { CxGameWindow::OnNotify(a, b, c, d); }
+
+void COrbWindow::BuildAmbientMovies(const COrbRoomDefinition& definition) {}
+
+void COrbWindow::DeleteAmbientMovie(CxMovie* movie) {}
+
+void COrbWindow::PlayFade(const char* file) {}

@@ -1,0 +1,242 @@
+#pragma once
+// A room of the game layer whose furniture is data: the room definition
+// "<Room>/<Room>.ini" names its background, buttons, shared buttons, score
+// display, score milestones, ambient movies, idle time-outs and level and
+// difficulty ranges. While loaded the room mounts its folder as
+// "<ActivityPath>", owns an event channel, answers to the event creators
+// "Room" and its own name, and runs "onstartroom.lua" / "onstoproom.lua".
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "app/CxGameWindow.h"
+#include "app/CxTimer.h"
+#include "core/CxOptions.h"
+#include "core/CxRect.h"
+#include "core/CxString.h"
+#include "graphics/CxDrawText.h"
+#include "graphics/CxFont.h"
+#include "script/CxEvent.h"
+
+class COrbButton;
+class CxDirectoryFileSystem;
+class CxMovie;
+
+// ---------------------------------------------------------------------------
+// The room definition as plain records. Readers never fail: a missing key
+// takes its default, and lists end at the first gap.
+
+/// One "Button%d" section (room definitions and "orb.ini" share the keys).
+struct COrbButtonDefinition {
+  CxString section;   // "Button0", …
+  CxString fileName;  // the picture (image or movie)
+  int numFrames = 5;  // at least 1
+  int controlId = 0;
+  bool maskOnly = false;
+  int cursor = -1;
+  CxString name;  // at most 31 characters; the section name by default
+  int stateMap[5] = {0, 1, 2, 3, 4};
+  CxPoint position{-1000, -1000};
+  CxString onClick, onMouseEnter, onMouseLeave;
+  CxString rolloverFile;
+  int rolloverPause = 0;  // ms; only values above 0 make the sound play
+  int rolloverChannel = -1;
+};
+
+/// "Score": made only with a font and a non-empty area.
+struct COrbScoreDefinition {
+  CxString font;
+  CxRect area;                     // inclusive edges, room coordinates
+  uint32_t color = 0xFF000000u;    // ARGB, always opaque
+  int pointSize = 30;              // 1 … CxFont::kMaxSize
+  bool alwaysDirty = false;
+  bool IsMade() const { return !font.IsEmpty() && !area.IsEmpty(); }
+};
+
+struct COrbMilestone {
+  int threshold = 0;
+  int16_t number = 0;
+  bool reached = false;
+};
+
+struct COrbAmbientMovieDefinition {
+  CxString fileName;
+  CxPoint position{-1000, -1000};
+};
+
+struct COrbRoomDefinition {
+  CxString background;
+  CxPoint size;  // used without a background; −1 means the application's width or height
+  std::vector<CxString> timeOutScripts;  // "OnTimeOut1", "OnTimeOut2", … up to the first gap
+  int idleTime = 30000;
+  int maxIdleCount = 3;
+  // Ranges: fill in the room's current values before reading; they are the defaults.
+  int minDifficulty = 0, maxDifficulty = 2;
+  int minLevel = 0, maxLevel = 9;
+  std::vector<COrbButtonDefinition> buttons;
+  std::vector<CxString> staticButtons;  // names from "Static"/"Buttons"
+  COrbScoreDefinition score;
+  std::vector<COrbMilestone> milestones;  // ascending by threshold
+  std::vector<COrbAmbientMovieDefinition> ambientMovies;
+};
+
+/// "Button%d" sections from 0 while "FileName" is not empty.
+std::vector<COrbButtonDefinition> ElkReadButtonDefinitions(CxOptions& options);
+/// Keys "0", "1", … of "ScoreMilestones" until one is missing or −1, kept
+/// ascending (a threshold goes before the first that is not below it).
+std::vector<COrbMilestone> ElkReadMilestones(CxOptions& options);
+/// Names separated by spaces or commas.
+std::vector<CxString> ElkSplitNames(const char* text);
+/// The whole definition; out's ranges are the defaults of the range keys.
+void ElkReadRoomDefinition(CxOptions& options, COrbRoomDefinition* out);
+
+// ---------------------------------------------------------------------------
+
+class COrbWindow : public CxGameWindow, public CxEventListener, public CxEventCreator, public CCommandHandler {
+public:
+  COrbWindow();
+  ~COrbWindow() override;
+
+  // Room operations.
+  /// Reads "%s/%s.ini" (the room's name twice); a missing file leaves it empty.
+  void OnRoomCreated() override;
+  int OnRoomLoad() override;
+  /// Plays "COMMON/FADE0.SMK" with the room paused, unless the fade is skipped.
+  int OnRoomEnter() override;
+  /// Plays "COMMON/FADE1.SMK" with the room paused, unless quitting.
+  int OnRoomLeave() override;
+  int OnRoomUnload() override;
+  /// Idle time-outs, then the deferred deletions.
+  void RoomUpdate() override;
+
+  // Input restarts the idle timer before the usual handling.
+  void OnMouseMove(int flags, const CxPoint& point) override;
+  void OnLButtonDown(int flags, const CxPoint& point) override;
+  void OnLButtonUp(int flags, const CxPoint& point) override;
+  void OnRButtonDown(int flags, const CxPoint& point) override;
+  void OnKeyHit(int key, int flags) override;
+  /// Code 0: a button event (b = the button's sprite handle, c = the event);
+  /// code 2: a list event (b = the list's sprite handle, c = the value).
+  void OnNotify(int a, int b, int c, int d) override;
+
+  void OnPause() override;
+  void OnResume() override;
+
+  // Operations added by the game layer's rooms, in slot order.
+  virtual void OnButtonEvent(COrbButton* button, int event) {}
+  virtual void OnListEvent(CxDisplayObject* list, int value) {}
+  virtual void SetRoomState(int state) { m_roomState = state; }
+  virtual void OnNextState() {}
+  /// Runs the n-th time-out script (counted from 1) when there is one.
+  virtual void OnTimeOut(int n);
+  /// Stored only within the difficulty range.
+  virtual void SetDifficulty(int difficulty);
+  /// Stored only within the level range.
+  virtual void SetLevel(int level);
+  virtual void OnLevelChanged() {}
+  virtual void NextLevel();
+  virtual void ReapplyLevel();
+  /// Stores the score, shows it and reaches the milestones it passes.
+  virtual void SetScore(int score);
+  virtual void OnScoreMilestone(int number) {}
+
+  // CxEventCreator: any event for "Room" or the room's name except "TODO"
+  // becomes a command to this room.
+  CxEvent* CreateEvent(const char* creator, const char* name, const std::vector<CxString>& arguments) override;
+  // CCommandHandler: the room commands (names compared without case).
+  void OnCommand(const char* command, const std::vector<CxString>& arguments) override;
+  // CxEventListener: game rooms handle the events of their channel.
+  bool OnEvent(CxChannelHandle channel, CxEvent* event) override { return false; }
+
+  /// The data folder; "/<name>" when empty at load.
+  void SetRoomPath(const char* path) { m_roomPath = path ? path : ""; }
+  const CxString& GetRoomPath() const { return m_roomPath; }
+  CxOptions& GetDefinition() { return m_definition; }
+  CxChannelHandle GetRoomChannel() const { return m_roomChannel; }
+  int GetRoomState() const { return m_roomState; }
+  int GetScore() const { return m_score; }
+  int GetLevel() const { return m_level; }
+  int GetDifficulty() const { return m_difficulty; }
+  int GetIdleCount() const { return m_idleCount; }
+  int GetIdleTime() const { return m_idleTime; }
+  bool IsIdleTimerRunning() const { return m_idleTimer.IsRunning(); }
+  void SetResetCountOnInput(bool on) { m_resetCountOnInput = on; }
+  const std::vector<COrbMilestone>& GetMilestones() const { return m_milestones; }
+  /// The score display; shown only when the definition has a "Score" section.
+  CxDrawText& GetScoreText() { return m_scoreText; }
+  bool HasScoreText() const { return m_scoreMade; }
+  /// The room's buttons, own and shared, in the order they were added.
+  const std::vector<COrbButton*>& GetButtons() const { return m_buttons; }
+  /// First button of this room with that name (case ignored), or nullptr.
+  COrbButton* FindButton(const char* name) const;
+  /// Whether "<ActivityPath>" is this room's folder now.
+  bool HasRoomMount() const { return m_roomFileSystem != nullptr; }
+
+  void StartIdleTimer();
+  /// Restarts a running idle timer (not while paused); zeroes the count
+  /// when the reset-on-input flag is set.
+  void ResetIdleTimer();
+  void StopIdleTimer() { m_idleTimer.Stop(); }
+  /// Grows the score text to size, then shrinks it by one every 50 ms back
+  /// to its normal size.
+  void BulgeScore(int size);
+
+  /// Engine-wide: the next room entered skips its entry fade (cleared then).
+  static void SetSkipFade(bool skip) { s_skipFade = skip; }
+  static bool GetSkipFade() { return s_skipFade; }
+
+private:
+  class BulgeListener : public CxTimerListener {
+  public:
+    explicit BulgeListener(COrbWindow* room) : m_room(room) {}
+    void OnTimer(CxTimerCallBack*) override { m_room->StepBulge(); }
+
+  private:
+    COrbWindow* m_room;
+  };
+
+  void MountRoomFolder();
+  void BuildButtons(const COrbRoomDefinition& definition);
+  void AddStaticButtons(const COrbRoomDefinition& definition);
+  void BuildScore(const COrbRoomDefinition& definition);
+  void BuildAmbientMovies(const COrbRoomDefinition& definition);
+  void RemoveButtons();
+  /// The button commands; false when command is none of them.
+  bool OnButtonCommand(const CxString& command, const std::vector<CxString>& arguments);
+  void DeleteAmbientMovie(CxMovie* movie);
+  void RunScriptFile(const char* file);
+  void RunScriptText(const char* text);
+  void PlayFade(const char* file);
+  void OnInput();
+  void StepBulge();
+  void ShowScore();
+
+  static bool s_skipFade;
+
+  CxOptions m_definition;
+  CxString m_roomPath;
+  std::unique_ptr<CxDirectoryFileSystem> m_roomFileSystem;
+  std::vector<COrbButton*> m_buttons;       // own ones are in m_ownButtons too
+  std::vector<COrbButton*> m_ownButtons;    // owned
+  std::vector<CxMovie*> m_ambientMovies;    // owned
+  CxChannelHandle m_roomChannel = 0;
+  int m_roomState = -1;
+  CxDrawText m_scoreText;
+  bool m_scoreMade = false;
+  CxTimer m_idleTimer;
+  std::vector<COrbMilestone> m_milestones;
+  std::vector<CxString> m_timeOutScripts;
+  CxFontHandle m_scoreFont = kNoFontHandle;
+  int m_scorePointSize = 30;
+  int m_bulgeSize = 0;
+  int m_score = 0;
+  int m_level = 0, m_minLevel = 0, m_maxLevel = 9;
+  int m_difficulty = 0, m_minDifficulty = 0, m_maxDifficulty = 2;
+  int m_idleTime = 30000;
+  int m_idleCount = 0, m_maxIdleCount = 3;
+  bool m_resetCountOnInput = true;
+  BulgeListener m_bulgeListener{this};
+  CxTimerCallBack m_bulgeTimer{&m_bulgeListener, 50};
+  bool m_loaded = false;
+};
