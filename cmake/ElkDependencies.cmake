@@ -10,6 +10,8 @@ pkg_check_modules(LIBPNG REQUIRED IMPORTED_TARGET libpng)
 pkg_check_modules(FREETYPE2 REQUIRED IMPORTED_TARGET freetype2)
 # Debian's libcups2-dev ships no pkg-config file; CMake's own module finds it.
 find_package(Cups REQUIRED)
+# Movies (Bink 1, Smacker, animated PNG) decode through FFmpeg.
+pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libswscale libswresample libavutil)
 
 if(ELK_BUILD_TESTS)
   find_package(GTest REQUIRED)

@@ -157,6 +157,24 @@ bool CxMixer::SetVoiceFile(CxVoiceId id, const char* name, const uint8_t* bytes,
   return true;
 }
 
+bool CxMixer::SetVoiceDecoder(CxVoiceId id, std::unique_ptr<CxAudioDecoder> decoder) {
+  CxAudioLock lock(m_device);
+  Voice* voice = Find(id);
+  if (!voice || !decoder) {
+    SetLastError(voice ? "no decoder" : "invalid voice");
+    return false;
+  }
+  voice->status = kVoiceDone;
+  voice->decoder.swap(decoder);
+  voice->used = false;
+  voice->channels = voice->decoder->Channels();
+  voice->frames = 0;
+  voice->pos = 0;
+  voice->base = 0;
+  UpdateStep(*voice);
+  return true;
+}
+
 void CxMixer::SetVoiceLoopCount(CxVoiceId id, int count) {
   CxAudioLock lock(m_device);
   if (Voice* voice = Find(id)) voice->loopCount = voice->loopsLeft = std::max(count, 0);

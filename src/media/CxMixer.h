@@ -54,6 +54,9 @@ public:
   /// released or given another). False, with LastError set, when the image
   /// is no sound the decoders know.
   bool SetVoiceFile(CxVoiceId voice, const char* name, const uint8_t* bytes, size_t size);
+  /// Gives the voice a decoder of its own to play (a stream fed as it
+  /// plays, such as a movie's sound). False for a stale voice or no decoder.
+  bool SetVoiceDecoder(CxVoiceId voice, std::unique_ptr<CxAudioDecoder> decoder);
   /// Plays in all: 1 once, n times, 0 endlessly.
   void SetVoiceLoopCount(CxVoiceId voice, int count);
   /// Levels 0..1 of the left and right side.
