@@ -184,6 +184,9 @@ int COrbSprite::LoadStateFrom(int number, COrbSpriteDefinition& definition) {
       !state->m_sprite.GetSurface())
     return ReportError(kErrOpenFile, "Could not load a SuperState");
 
+  // A still whose NumFrames divides its width is a strip of that many equal
+  // cells side by side, frame i showing cell i, as every other sprite cuts
+  // its picture; one that does not divide shows whole as a single frame.
   CxSprite& picture = state->m_sprite;
   const int pictureFrames = picture.GetFrameCount();
   const int numFrames = def.numFrames.value_or(pictureFrames);
