@@ -1,6 +1,9 @@
 #include "orb/COrbApp.h"
 
+#include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/CxGameWindow.h"
 #include "core/CxFileSystem.h"
@@ -15,6 +18,66 @@
 #include "orb/OrbScriptFunctions.h"
 #include "orb/OrbSpriteScriptFunctions.h"
 #include "script/CxLuaEngine.h"
+
+namespace {
+
+const char* SkipBlanks(const char* p) {
+  while (*p == ' ' || *p == '\t') ++p;
+  return p;
+}
+
+// A decimal integer in int range; false without digits or when it overflows.
+bool ReadInt(const char** p, int* out) {
+  const char* start = SkipBlanks(*p);
+  char* end = nullptr;
+  errno = 0;
+  const long value = std::strtol(start, &end, 10);
+  if (end == start || errno == ERANGE || value < INT_MIN || value > INT_MAX) return false;
+  *out = static_cast<int>(value);
+  *p = end;
+  return true;
+}
+
+bool ReadComma(const char** p) {
+  const char* q = SkipBlanks(*p);
+  if (*q != ',') return false;
+  *p = q + 1;
+  return true;
+}
+
+}  // namespace
+
+bool ElkParseCursorLine(const char* text, int* hotX, int* hotY, CxString* file) {
+  if (!text) return false;
+  const char* p = text;
+  int x = 0, y = 0;
+  if (!ReadInt(&p, &x) || !ReadComma(&p) || !ReadInt(&p, &y) || !ReadComma(&p)) return false;
+  CxString name(SkipBlanks(p));
+  name.TrimRight();
+  if (name.IsEmpty() || name.Length() > 255) return false;
+  *hotX = x;
+  *hotY = y;
+  *file = name;
+  return true;
+}
+
+void ElkReadOrbIni(CxOptions& options, COrbIniDefinition* out) {
+  out->buttons = ElkReadButtonDefinitions(options);
+  out->dialogs.clear();
+  for (CxOptionVariable* v = options.FirstVariable("Dialogs"); v; v = options.NextVariable("Dialogs"))
+    out->dialogs.emplace_back(v->m_name, v->m_value);
+  out->cursors.clear();
+  for (CxOptionVariable* v = options.FirstVariable("Cursors"); v; v = options.NextVariable("Cursors")) {
+    COrbIniDefinition::Cursor cursor;
+    cursor.name = v->m_name;
+    if (ElkParseCursorLine(v->m_value, &cursor.hotX, &cursor.hotY, &cursor.file)) out->cursors.push_back(cursor);
+    else ElkLog("orb.ini: cursor %s: \"%s\" is not \"x, y, file\"", v->m_name.c_str(), v->m_value.c_str());
+  }
+  out->introMovies.clear();
+  for (CxOptionVariable* v = options.FirstVariable("IntroMovies"); v; v = options.NextVariable("IntroMovies"))
+    out->introMovies.push_back(v->m_value);
+  out->creditsMusic = options.GetString("Credits", "Music", "");
+}
 
 COrbApp::COrbApp(const CxAppDescriptor& descriptor) : CxGameApp(descriptor) {}
 
@@ -197,19 +260,19 @@ int COrbApp::GetCursorIdFromName(const char* name) const {
 
 void COrbApp::LoadCursors() {
   m_cursorNames.clear();
+  COrbIniDefinition ini;
+  ElkReadOrbIni(m_orbOptions, &ini);
   int last = -1;
-  for (CxOptionVariable* v = m_orbOptions.FirstVariable("Cursors"); v; v = m_orbOptions.NextVariable("Cursors")) {
-    int hotX = 0, hotY = 0;
-    char file[256] = "";
-    if (std::sscanf(v->m_value.c_str(), "%d, %d, %255s", &hotX, &hotY, file) != 3) continue;
-    CxDrawSurface* picture = CxImageLoader::Load(file, 0);
+  for (const COrbIniDefinition::Cursor& cursor : ini.cursors) {
+    CxDrawSurface* picture = CxImageLoader::Load(cursor.file, 0);
     if (!picture || picture->GetError() != 0) {
+      ElkLog("orb.ini: cursor %s: could not load %s", cursor.name.c_str(), cursor.file.c_str());
       delete picture;
       continue;
     }
     const int id = 10 + static_cast<int>(m_cursorNames.size());
-    if (CxCursorManager::AddCursor(picture, id, hotX, hotY) != 0) continue;
-    m_cursorNames.push_back(v->m_name);
+    if (CxCursorManager::AddCursor(picture, id, cursor.hotX, cursor.hotY) != 0) continue;
+    m_cursorNames.push_back(cursor.name);
     last = id;
   }
   if (last >= 0) {

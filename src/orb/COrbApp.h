@@ -9,12 +9,33 @@
 
 #include "app/CxGameApp.h"
 #include "core/CxOptions.h"
+#include "orb/COrbWindow.h"
 #include "script/CxEvent.h"
 #include "script/CxInterpolator.h"
 #include "script/EventScriptFunctions.h"
 
 class CxWave;
 class COrbSystemEvents;
+
+/// What "orb.ini" names, as plain records.
+struct COrbIniDefinition {
+  struct Cursor {
+    CxString name;
+    int hotX = 0, hotY = 0;
+    CxString file;
+  };
+  std::vector<COrbButtonDefinition> buttons;           // "Button%d" from 0 while "FileName" is given
+  std::vector<std::pair<CxString, CxString>> dialogs;  // "Dialogs": name, definition file
+  std::vector<Cursor> cursors;                         // "Cursors": the lines that parse, in file order
+  std::vector<CxString> introMovies;                   // "IntroMovies": the values in file order
+  CxString creditsMusic;                               // "Credits"/"Music"
+};
+
+/// A "Cursors" value "hx, hy, file" (blanks allowed around the commas; the
+/// file runs to the end, spaces included). False when it does not parse.
+bool ElkParseCursorLine(const char* text, int* hotX, int* hotY, CxString* file);
+/// Reads everything above; lines that do not parse are left out.
+void ElkReadOrbIni(CxOptions& options, COrbIniDefinition* out);
 
 class COrbApp : public CxGameApp, public CxEventCreator, public CCommandHandler, public CxEventScriptHost {
 public:

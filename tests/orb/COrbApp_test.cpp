@@ -109,3 +109,57 @@ TEST_F(OrbAppTest, RoomTimersAndSpritesFromScriptsUseLiveHandlesOnly) {
   EXPECT_EQ(ticks, 1);
   EXPECT_FALSE(log.Contains("bad argument"));
 }
+
+struct CursorLineCase {
+  const char* text;
+  bool parses;
+  int hotX, hotY;
+  const char* file;
+};
+
+class OrbCursorLineTest : public testing::TestWithParam<CursorLineCase> {};
+
+TEST_P(OrbCursorLineTest, HotSpotThenTheFileToTheEnd) {
+  const CursorLineCase& c = GetParam();
+  int x = -7, y = -7;
+  CxString file("unchanged");
+  EXPECT_EQ(ElkParseCursorLine(c.text, &x, &y, &file), c.parses);
+  if (!c.parses) {
+    EXPECT_EQ(file, CxString("unchanged"));
+    return;
+  }
+  EXPECT_EQ(x, c.hotX);
+  EXPECT_EQ(y, c.hotY);
+  EXPECT_EQ(file, CxString(c.file));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OrbCursorLineTest,
+                         testing::Values(CursorLineCase{"3, 3, common/arrow.tga", true, 3, 3, "common/arrow.tga"},
+                                         CursorLineCase{"5,0,arrow_handPoint.png", true, 5, 0, "arrow_handPoint.png"},
+                                         CursorLineCase{" -1 , 2 , my cursor.tga  ", true, -1, 2, "my cursor.tga"},
+                                         CursorLineCase{"3, 3", false, 0, 0, ""},
+                                         CursorLineCase{"3, 3,   ", false, 0, 0, ""},
+                                         CursorLineCase{"a, 3, x.tga", false, 0, 0, ""},
+                                         CursorLineCase{"3; 3; x.tga", false, 0, 0, ""},
+                                         CursorLineCase{"99999999999, 3, x.tga", false, 0, 0, ""},
+                                         CursorLineCase{"", false, 0, 0, ""}));
+
+TEST_F(OrbAppTest, GarbageOrbIniStartsWithWhatParsesAndLogsTheRest) {
+  WriteCursorPicture("hand.tga");
+  harness.dir.Write("orb.ini",
+                    "\x01\x02 junk\n[Cursors\n[Cursors]\nBad=3 3 hand.tga\nGone=1, 1, missing.tga\n"
+                    "Hand = 4 , 5 , hand.tga\n[Button0]\nFileName=\n[Button1]\nFileName=b.tga\n"
+                    "[IntroMovies]\n=x\n");
+  TestOrbApp app(harness.Descriptor());
+  int current = -1, hand = -1;
+  app.onFrame = [&](TestOrbApp& a) {
+    current = CxCursorManager::GetCursor();
+    hand = a.GetCursorIdFromName("hand");
+    a.RequestQuit();
+  };
+  EXPECT_EQ(app.Main({"prog"}), 0);
+  EXPECT_EQ(hand, 10);  // the lines before it take no id
+  EXPECT_EQ(current, 10);
+  EXPECT_TRUE(log.Contains("orb.ini: cursor Bad: \"3 3 hand.tga\" is not \"x, y, file\""));
+  EXPECT_TRUE(log.Contains("orb.ini: cursor Gone: could not load missing.tga"));
+}
