@@ -131,6 +131,11 @@ void CxListBox::SetHighlightSelection(bool on) {
   Relayout();
 }
 
+void CxListBox::SetContentOffset(const CxPoint& offset) {
+  m_contentOffset = offset;
+  Relayout();
+}
+
 void CxListBox::SetFirstVisible(int index) {
   // An index past the end shows the last entry rather than an empty box.
   index = std::clamp(index, 0, std::max(m_count - 1, 0));
@@ -166,11 +171,12 @@ void CxListBox::Relayout() {
       }
       sprite->SetBlitParams(&params);
     }
-    const int y = i * itemHeight;
+    const int y = m_contentOffset.y + i * itemHeight;
+    const int x = m_contentOffset.x;
     switch (m_alignment) {
-      case kAlignCentre: entry.item->Show(GetWidth() / 2, y, kTopMiddle); break;
-      case kAlignRight: entry.item->Show(GetWidth(), y, kTopRight); break;
-      default: entry.item->Show(0, y, kTopLeft); break;
+      case kAlignCentre: entry.item->Show(x + (GetWidth() - 2 * x) / 2, y, kTopMiddle); break;
+      case kAlignRight: entry.item->Show(GetWidth() - x, y, kTopRight); break;
+      default: entry.item->Show(x, y, kTopLeft); break;
     }
     placed += entry.item->GetHeight();
   }
@@ -191,8 +197,9 @@ void CxListBox::OnKeyHit(int key, int flags) {
 
 void CxListBox::Select(const CxPoint& point, bool doubleClick) {
   const int itemHeight = EffectiveItemHeight();
-  if (itemHeight <= 0 || point.y < 0) return;
-  const int index = m_firstVisible + point.y / itemHeight;
+  const int y = point.y - m_contentOffset.y;
+  if (itemHeight <= 0 || y < 0) return;
+  const int index = m_firstVisible + y / itemHeight;
   if (index >= m_firstVisible + Visible() || index >= m_count) return;
   m_selected = index;
   Relayout();

@@ -85,6 +85,10 @@ public:
   /// The height used for placing and hit testing: the set one, else the
   /// first item's; 0 when neither is known.
   int EffectiveItemHeight() const;
+  /// Where the first row starts inside the box (a frame's width, for boxes
+  /// that draw one); (0, 0) by default.
+  void SetContentOffset(const CxPoint& offset);
+  CxPoint GetContentOffset() const { return m_contentOffset; }
 
 protected:
   /// The visible count, computed when unknown; all entries when nothing is known.
@@ -99,6 +103,7 @@ private:
   CxLinkedList<Entry>::Node* NodeAt(int index) const;
 
   int m_alignment = kAlignLeft;
+  CxPoint m_contentOffset;
   CxLinkedList<Entry> m_items;
   CxListBoxListener* m_listener = nullptr;
   int m_count = 0;

@@ -12,18 +12,6 @@
 
 namespace {
 
-// A container that records what its children report.
-class Panel : public CxSprite {
-public:
-  struct Note {
-    int code, widget, value, extra;
-  };
-  void OnNotify(int a, int b, int c, int d) override { notes.push_back({a, b, c, d}); }
-  void OnKeyHit(int key, int flags) override { keys.push_back(key); }
-  std::vector<Note> notes;
-  std::vector<int> keys;
-};
-
 class EditTest : public testing::Test {
 protected:
   void SetUp() override {
@@ -40,7 +28,7 @@ protected:
   int XOf(int index) const { return 10 + 3 + 8 * index; }
 
   WidgetStage stage;
-  Panel panel;
+  RecordingPanel panel;
   CxEditText edit;
 };
 
@@ -57,6 +45,7 @@ class Typing : public EditTest, public testing::WithParamInterface<TypingCase> {
 
 TEST_P(Typing, OnlyAcceptedCharactersGoIn) {
   const TypingCase& c = GetParam();
+  stage.errors->ExpectErrors(true);  // the built-in font draws no accented letters
   if (c.allowed) edit.SetAllowedChars(c.allowed);
   edit.SetEditFlags(c.flags);
   if (c.maxLength > 0) edit.SetMaxLength(c.maxLength);
@@ -126,6 +115,7 @@ TEST_F(EditTest, CutCopyAndPasteGoThroughTheClipboard) {
   stage.Key(kKeyCtrlFlag | 'V');
   EXPECT_EQ(Text(), " twoone");
   // Pasted text passes the same gate as typed text.
+  stage.errors->ExpectErrors(true);  // the built-in font draws no accented letters
   ElkClipboard().SetText("a\tb\nc\xC3\xA9");
   stage.Key(kKeyCtrlFlag | 'v');
   EXPECT_EQ(Text(), " twooneabc\xC3\xA9");

@@ -24,15 +24,6 @@ public:
   ~Entry() override { --g_alive; }
 };
 
-class Panel : public CxSprite {
-public:
-  struct Note {
-    int code, widget, value, extra;
-  };
-  void OnNotify(int a, int b, int c, int d) override { notes.push_back({a, b, c, d}); }
-  std::vector<Note> notes;
-};
-
 class ListTest : public testing::Test {
 protected:
   void SetUp() override {
@@ -53,7 +44,7 @@ protected:
   }
 
   WidgetStage stage;
-  Panel panel;
+  RecordingPanel panel;
   CxListBox box;
 };
 
@@ -66,7 +57,7 @@ TEST_F(ListTest, ABoxOf100ShowsEightEntriesOf12AndAClickSelectsByRow) {
   stage.Click(20 + 5, 10 + 30);
   EXPECT_EQ(box.GetSelection(), 5);
   ASSERT_FALSE(panel.notes.empty());
-  const Panel::Note click = panel.notes.back();
+  const RecordingPanel::Note click = panel.notes.back();
   EXPECT_EQ(click.code, 2);
   EXPECT_EQ(CxSprite::FromHandle(static_cast<uint32_t>(click.widget)), &box);
   EXPECT_EQ(click.value, 5);

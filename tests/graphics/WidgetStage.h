@@ -4,22 +4,63 @@
 // way a player's input does (window procedure, display tree, focus, modal
 // object), and timers run on the manual clock.
 
+#include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/CxDisplayApp.h"
 #include "app/CxKeyState.h"
 #include "graphics/CxDisplayTree.h"
+#include "graphics/CxDrawSurface.h"
 #include "support/AppHarness.h"
+
+/// A container that records what its children report and the keys they pass on.
+class RecordingPanel : public CxSprite {
+public:
+  struct Note {
+    int code, widget, value, extra;
+  };
+  void OnNotify(int a, int b, int c, int d) override { notes.push_back({a, b, c, d}); }
+  void OnKeyHit(int key, int flags) override { keys.push_back(key); }
+  /// The values of the notes with this code, in order.
+  std::vector<int> Values(int code) const {
+    std::vector<int> values;
+    for (const Note& note : notes)
+      if (note.code == code) values.push_back(note.value);
+    return values;
+  }
+  std::vector<Note> notes;
+  std::vector<int> keys;
+};
+
+/// The display application drawing every frame, with a hook run at every
+/// frame, also inside modal loops (so a test can answer a dialog while it runs).
+class StageApp : public CxDisplayApp {
+public:
+  using CxDisplayApp::CxDisplayApp;
+  void OnFrame() override {
+    Redraw();
+    ++frames;
+    if (onFrame) onFrame();
+  }
+  std::function<void()> onFrame;
+  int frames = 0;
+};
 
 class WidgetStage {
 public:
   WidgetStage() : app(harness.Descriptor()) {
     app.Create();
     app.Initialize();
+    // In place of the display's error box, which would wait for a player:
+    // an unexpected error fails the test instead.
+    errors.emplace();
     Pump();  // the activation pair makes the screen and the display tree
   }
   ~WidgetStage() {
     ElkHeldKeys().ReleaseAll();
+    errors.reset();
     app.Shutdown();
     app.Destroy();
   }
@@ -33,7 +74,12 @@ public:
   }
   /// Runs iterations for about ms milliseconds of the manual clock.
   void Wait(int ms) {
-    for (int t = 0; t < ms; t += 16) app.IdleStep();
+    for (int t = 0; t < ms; t += m_frameStep) app.IdleStep();
+  }
+  /// Milliseconds the clock moves per iteration (16 at first).
+  void SetFrameStep(int ms) {
+    m_frameStep = ms;
+    harness.clock.SetFrameStep(static_cast<uint32_t>(ms));
   }
   void Key(int code) {
     harness.window.Push(CxMessage::KeyDown, code, 1);
@@ -71,10 +117,36 @@ public:
   }
   CxDisplayObject* Root() { return CxDisplayTree::Root(); }
 
+  /// Queues the messages of a click at (x, y), for hooks that must not pump.
+  void QueueClick(int x, int y) {
+    for (CxMessage::Kind kind : {CxMessage::MouseMove, CxMessage::LDown, CxMessage::LUp}) {
+      CxMessage m;
+      m.kind = kind;
+      m.x = x, m.y = y, m.buttons = kind == CxMessage::LDown ? 1u : 0u;
+      harness.window.Push(m);
+    }
+  }
+
   AppHarness harness;
-  CxDisplayApp app;
+  StageApp app;
+  std::optional<ErrorRecorder> errors;
+
+  /// A strip of frames × (width × height) opaque 32-bit cells, cell i
+  /// filled with grey level 40 × (i + 1): a button or thumb picture.
+  static CxDrawSurface* Strip(int frames, int width, int height) {
+    auto* surface = new CxDrawSurface;
+    surface->Create(frames * width, height, 32);
+    for (int i = 0; i < frames; ++i) {
+      const uint32_t level = static_cast<uint32_t>(40 * (i + 1));
+      const CxRect cell = CxRect::FromSize(i * width, 0, width, height);
+      surface->FillRect(&cell, 0xFF000000u | level << 16 | level << 8 | level);
+    }
+    return surface;
+  }
 
 private:
+  int m_frameStep = 16;
+
   void Mouse(CxMessage::Kind kind, int x, int y, uint32_t buttons = 0) {
     CxMessage m;
     m.kind = kind;
