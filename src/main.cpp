@@ -24,6 +24,7 @@
 #include "platform/posix/PosixClock.h"
 #include "platform/posix/PosixSystem.h"
 #include "platform/sdl/SdlAudio.h"
+#include "platform/sdl/SdlClipboard.h"
 #include "platform/sdl/SdlScreen.h"
 #include "platform/sdl/SdlWindow.h"
 
@@ -69,6 +70,14 @@ int main(int argc, char** argv) {
   // Headless runs keep the built-in port, which has no printer.
   CupsPrinter cupsPrinter;
   if (!options.headless) ElkSetPrinterPort(&cupsPrinter);
+  // The clipboard and the key state are SDL's in a player's run; headless
+  // runs keep the built-in ones (text in memory, no key held).
+  SdlClipboard sdlClipboard;
+  SdlKeyState sdlKeyState;
+  if (!options.headless) {
+    ElkSetClipboard(&sdlClipboard);
+    ElkSetKeyState(&sdlKeyState);
+  }
   // The device is only installed here; the sound system opens it when the
   // application sets sound up. Headless runs mix by the clock, unheard.
   NullAudio nullAudio;
@@ -100,6 +109,8 @@ int main(int argc, char** argv) {
   CxWindowApp::SetWindowPort(nullptr);
   ElkSetScreenPort(nullptr);
   ElkSetPrinterPort(nullptr);
+  ElkSetClipboard(nullptr);
+  ElkSetKeyState(nullptr);
   ElkSetClock(nullptr);
   ElkSetSystem(nullptr);
   return code;

@@ -540,9 +540,14 @@ void CxEditText::LeaveHover() {
   CxCursorManager::SetCursor(m_savedCursor);
 }
 
+bool CxEditText::IsUnderMouse(const CxPoint& point) const {
+  // A field hidden with its parent while it held the mouse lets go at the next event.
+  return IsShown() && CxRect::FromSize(0, 0, GetWidth(), GetHeight()).Contains(point);
+}
+
 void CxEditText::OnMouseMove(int flags, const CxPoint& point) {
-  const bool inside = CxRect::FromSize(0, 0, GetWidth(), GetHeight()).Contains(point);
-  if (m_dragging) {
+  const bool inside = IsUnderMouse(point);
+  if (m_dragging && IsShown()) {
     MoveCaret(NearestIndex(point), true);
     Refresh();
     return;
@@ -562,7 +567,7 @@ void CxEditText::OnMouseMove(int flags, const CxPoint& point) {
 }
 
 void CxEditText::OnLButtonDown(int flags, const CxPoint& point) {
-  const bool inside = CxRect::FromSize(0, 0, GetWidth(), GetHeight()).Contains(point);
+  const bool inside = IsUnderMouse(point);
   if (!inside && m_hover) {
     LeaveHover();
     CxDisplayTree::DispatchMouse(CxDisplayTree::kLDown, flags, LocalToScreen(point));
@@ -591,5 +596,5 @@ void CxEditText::OnLButtonUp(int flags, const CxPoint& point) {
     return;
   }
   m_dragging = false;
-  if (!CxRect::FromSize(0, 0, GetWidth(), GetHeight()).Contains(point)) LeaveHover();
+  if (!IsUnderMouse(point)) LeaveHover();
 }

@@ -116,6 +116,7 @@ private:
   /// Shows the caret where the caret index is, or hides it when it is out of view.
   void UpdateCaret();
   void Notify(int key);
+  bool IsUnderMouse(const CxPoint& point) const;
   void EnterHover();
   void LeaveHover();
 

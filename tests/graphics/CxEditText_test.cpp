@@ -7,6 +7,7 @@
 
 #include "app/CxClipboard.h"
 #include "app/CxKeyCodes.h"
+#include "graphics/CxCursorManager.h"
 #include "graphics/CxFont.h"
 #include "graphics/WidgetStage.h"
 
@@ -213,6 +214,22 @@ TEST_F(EditTest, ClicksPlaceTheCaretAndDraggingSelects) {
   EXPECT_EQ(edit.GetSelectionFirst(), 0);
   EXPECT_EQ(edit.GetSelectionLast(), 6);
   EXPECT_FALSE(edit.IsModal());  // the capture ended
+}
+
+TEST_F(EditTest, OverTheFieldTheTextBeamShowsUntilTheMouseLeaves) {
+  CxCursorManager::SetCursor(0);
+  stage.Move(30, 20);
+  EXPECT_EQ(CxCursorManager::GetCursor(), CxEditText::kTextBeamCursor);
+  EXPECT_TRUE(edit.IsModal());
+  stage.Move(300, 150);
+  EXPECT_EQ(CxCursorManager::GetCursor(), 0);
+  EXPECT_FALSE(edit.IsModal());
+  // Hidden with its parent while it holds the mouse, it lets go at the next move.
+  stage.Move(30, 20);
+  panel.Hide();
+  stage.Move(31, 20);
+  EXPECT_FALSE(edit.IsModal());
+  EXPECT_EQ(CxCursorManager::GetCursor(), 0);
 }
 
 TEST_F(EditTest, TheCaretBlinksAndFollowsTheText) {
