@@ -4,6 +4,7 @@
 #include <new>
 
 #include "graphics/CxDrawSurface.h"
+#include "media/CxMovieDriver.h"
 
 namespace {
 std::map<uint32_t, CxSprite*>& Handles() {
@@ -40,6 +41,27 @@ CxRect CxSprite::CellRect(int frame) const {
 
 void CxSprite::CopyFrom(const CxSprite& other) {
   FreeSurface();
+  if (other.m_movie && other.m_surface) {
+    // The movie is shared; the pixels are this sprite's own, in the same layout.
+    auto* surface = new (std::nothrow) CxDrawSurface;
+    const CxDrawSurface& source = *other.m_surface;
+    if (surface && surface->Create(source.GetWidth(), source.GetHeight(), source.GetBitsPerPixel(), -1, nullptr,
+                                   source.GetPixelFormat()) == 0) {
+      surface->SetPalette(source.GetPalette(), 768);
+      SetSurface(surface, 1);
+      m_movie = other.m_movie;
+      m_movieBorrowed = true;
+      m_lastDecoded = -1;
+      m_frame = other.m_frame;
+    } else {
+      delete surface;
+      ReportError(1, "Could not allocate a new CxDrawSurface");
+    }
+    SetSpriteFlag(kPixelExact, (other.m_spriteFlags & kPixelExact) != 0);
+    m_colorKey = other.m_colorKey;
+    m_blitParams = other.m_blitParams;
+    return;
+  }
   m_surface = other.m_surface;
   if (m_surface) {
     m_frameSize = CxSize{m_surface->GetWidth(), m_surface->GetHeight()};
@@ -72,6 +94,26 @@ int CxSprite::SetSurface(CxDrawSurface* surface, int frameCount) {
 
 int CxSprite::Load(const char* fileName, int frameCount) {
   FreeSurface();
+  if (fileName && ElkHasMovieDriver(fileName)) {
+    CxMovieDriver* driver = ElkOpenMovie(fileName, m_movieFlags);
+    if (!driver) return SetErrorCode(kErrUnknown);  // the registry reported why
+    if (driver->GetError() != 0) {
+      const int code = driver->GetError();
+      delete driver;
+      return SetErrorCode(code);
+    }
+    CxDrawSurface* surface = driver->CreateSurface();
+    if (!surface || driver->SetupSurface(surface, ElkMovieScreenDepth()) != 0) {
+      delete surface;
+      m_movie = driver;  // kept, so the sprite still knows the movie it was given
+      return ReportError(1, "Could not create a surface for this sprite's movie driver");
+    }
+    SetSurface(surface, 1);
+    m_movie = driver;
+    if (driver->GetFlags() & CxMovieDriver::kAlpha) SetBlitMode(3);
+    DecodeMovieFrame();
+    return m_error;
+  }
   auto* surface = new (std::nothrow) CxDrawSurface;
   if (!surface)
     return ReportError(1, "Could not allocate a new CxDrawSurface for CxSprite::Load(%s)", fileName ? fileName : "");
@@ -95,10 +137,16 @@ int CxSprite::CreateSurface(int width, int height, int bpp) {
 }
 
 int CxSprite::FreeSurface() {
-  if (!m_surface) return m_error;
-  if (IsVisible()) Show();  // the area the picture covered is redrawn
-  if (!(m_spriteFlags & kBorrowed)) delete m_surface;
+  if (!m_surface && !m_movie) return m_error;
+  if (m_surface && IsVisible()) Show();  // the area the picture covered is redrawn
+  if (!(m_spriteFlags & kBorrowed)) {
+    delete m_surface;
+    if (!m_movieBorrowed) delete m_movie;
+  }
   m_surface = nullptr;
+  m_movie = nullptr;
+  m_movieBorrowed = false;
+  m_lastDecoded = -1;
   m_spriteFlags &= ~kBorrowed;
   SetSize(0, 0);
   return m_error;
@@ -110,8 +158,10 @@ void CxSprite::Unload() {
   FreeSurface();
 }
 
+int CxSprite::GetFrameCount() const { return m_movie ? m_movie->GetFrameCount() : m_frameCount; }
+
 int CxSprite::SetFrameCount(int n) {
-  if (!m_surface || n <= 0 || m_surface->GetWidth() % n != 0) return m_error;
+  if (!m_surface || m_movie || n <= 0 || m_surface->GetWidth() % n != 0) return m_error;
   m_frameSize.width = m_surface->GetWidth() / n;
   m_frameRect = CxRect::FromSize(0, 0, m_frameSize.width, m_frameSize.height);
   m_frameCount = n;
@@ -120,11 +170,12 @@ int CxSprite::SetFrameCount(int n) {
 }
 
 int CxSprite::SetFrame(int frame) {
-  const int count = m_frameCount > 0 ? m_frameCount : 1;
+  const int frames = GetFrameCount();
+  const int count = frames > 0 ? frames : 1;
   frame = ((frame % count) + count) % count;
   if (frame == m_frame) return m_error;
   m_frame = frame;
-  m_frameRect = CellRect(frame);
+  if (!m_movie) m_frameRect = CellRect(frame);
   if (IsVisible()) Show();
   return m_error;
 }
@@ -138,19 +189,19 @@ void CxSprite::SwapColors(uint32_t a, uint32_t b) {
 }
 
 void CxSprite::FlipFrameVertical(int frame) {
-  if (!m_surface) return;
+  if (!m_surface || m_movie) return;
   const CxRect cell = CellRect(frame < 0 ? m_frame : frame);
   m_surface->FlipVertical(&cell);
 }
 
 void CxSprite::MirrorFrame(int frame) {
-  if (!m_surface) return;
+  if (!m_surface || m_movie) return;
   const CxRect cell = CellRect(frame < 0 ? m_frame : frame);
   m_surface->MirrorHorizontal(&cell);
 }
 
 void CxSprite::FlipSurfaceVertical() {
-  if (m_surface) m_surface->FlipVertical(nullptr);
+  if (m_surface && !m_movie) m_surface->FlipVertical(nullptr);
 }
 
 void CxSprite::MirrorAllFrames() {
@@ -190,8 +241,18 @@ CxDisplayObject* CxSprite::HitTest(const CxPoint& screenPoint, uint32_t mask) {
   return hit == this ? nullptr : hit;
 }
 
+void CxSprite::DecodeMovieFrame() {
+  if (!m_movie || !m_surface) return;
+  CxDecodeRequest request;
+  request.surface = m_surface;
+  request.frame = m_frame;
+  m_movie->DecodeFrame(&request);
+  m_lastDecoded = m_frame;
+}
+
 int CxSprite::Draw(CxRenderTarget* target, const CxRect& clip) {
   if (clip.IsEmpty()) return m_error;
+  if (m_movie && m_frame != m_lastDecoded) DecodeMovieFrame();
   if (m_surface && target) {
     CxRect area = clip;
     if (!IsClipped()) CxRect::Intersect(CxRect::FromSize(0, 0, GetWidth(), GetHeight()), clip, &area);
@@ -233,6 +294,7 @@ int CxSprite::DrawFrame(CxDrawSurface* destination, const CxRect* destRect, int 
   SetFlag(kVisible, false);  // frame changes below must not redraw the screen
   const int oldFrame = m_frame;
   if (frame != -2) SetFrame(frame);
+  if (m_movie && m_frame != m_lastDecoded) DecodeMovieFrame();
   CxRect source = m_frameRect;
   if (sourceRect) {
     CxRect relative = *sourceRect;

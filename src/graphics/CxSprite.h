@@ -1,7 +1,8 @@
 #pragma once
 // A display object that shows a picture: a surface cut into equal-width
-// frames laid side by side, drawn with a colour key and blit parameters.
-// The sprite owns its surface unless it is marked borrowed.
+// frames laid side by side, or the frames of a movie decoded into the
+// surface as they are shown, drawn with a colour key and blit parameters.
+// The sprite owns its surface and movie driver unless they are borrowed.
 
 #include <cstdint>
 
@@ -9,6 +10,7 @@
 #include "graphics/CxDisplayObject.h"
 
 class CxDrawSurface;
+class CxMovieDriver;
 
 class CxSprite : public CxDisplayObject {
 public:
@@ -22,30 +24,48 @@ public:
   int Draw(CxRenderTarget* target, const CxRect& clip) override;
 
   /// Shares other's picture (borrowed), key, blit parameters and hit mode.
+  /// A movie is borrowed with a surface of the sprite's own, so each sprite
+  /// may show another frame.
   virtual void CopyFrom(const CxSprite& other);
   /// Takes ownership of surface, cut into frameCount frames. 13 "No image
   /// for Sprite" for a null surface.
   virtual int SetSurface(CxDrawSurface* surface, int frameCount);
-  /// Loads a picture through the image filters. 1 when no surface can be made.
+  /// Loads a picture through the image filters, or opens a movie when a
+  /// movie driver serves the name (frameCount is then the movie's): the
+  /// surface is made by the driver, 32-bit movies with alpha draw with blit
+  /// mode 3, and frame 0 is decoded at once. Errors: 1 when no surface can
+  /// be made ("Could not create a surface for this sprite's movie driver"
+  /// for a movie); a movie that cannot be opened gives the driver's code.
   virtual int Load(const char* fileName, int frameCount);
   /// A new blank surface of one frame. 1 when it cannot be made.
   virtual int CreateSurface(int width, int height, int bpp);
+  /// Deletes the surface and the movie driver unless borrowed.
   virtual int FreeSurface();
   /// Hide, Detach, FreeSurface.
   virtual void Unload();
   CxDrawSurface* GetSurface() const { return m_surface; }
+  /// The movie shown as the picture, or nullptr.
+  CxMovieDriver* GetMovieDriver() const { return m_movie; }
+  /// Driver flags used when Load opens a movie (see media/CxMovieDriver.h).
+  void SetMovieDriverFlags(int flags) { m_movieFlags = flags; }
+  int GetMovieDriverFlags() const { return m_movieFlags; }
+  /// The movie frame last decoded into the surface; −1 when none.
+  int GetLastDecodedFrame() const { return m_lastDecoded; }
   /// Sets the surface pointer only.
   void AttachSurface(CxDrawSurface* surface) { m_surface = surface; }
-  /// Ignored unless n > 0 divides the surface width.
+  /// Ignored unless n > 0 divides the surface width; ignored for movies.
   virtual int SetFrameCount(int n);
-  virtual int GetFrameCount() const { return m_frameCount; }
-  /// Taken modulo the frame count (−1 is the last frame).
+  /// The movie's frame count when the picture is a movie.
+  virtual int GetFrameCount() const;
+  /// Taken modulo the frame count (−1 is the last frame). A movie frame is
+  /// decoded when it is drawn.
   virtual int SetFrame(int frame);
   virtual int GetFrame() const { return m_frame; }
   void NextFrame() { SetFrame(m_frame + 1); }
   void PrevFrame() { SetFrame(m_frame - 1); }
   void ReplaceColor(uint32_t oldValue, uint32_t newValue);
   void SwapColors(uint32_t a, uint32_t b);
+  // Not for movies (their frames are decoded afresh).
   void FlipFrameVertical(int frame);
   void MirrorFrame(int frame);
   void FlipSurfaceVertical();
@@ -92,7 +112,14 @@ private:
   CxBlitParams m_blitParams;
   CxRect m_frameRect;
   CxSize m_frameSize;
+  /// Decodes the current movie frame into the surface.
+  void DecodeMovieFrame();
+
   CxDrawSurface* m_surface = nullptr;  // owned unless kBorrowed
+  CxMovieDriver* m_movie = nullptr;    // owned unless kBorrowed or m_movieBorrowed
+  int m_movieFlags = 0;
+  int m_lastDecoded = -1;
+  bool m_movieBorrowed = false;  // a copy's own surface showing another sprite's movie
   int m_colorKey = -1;
   int m_frameCount = 1;
   int m_frame = 0;
