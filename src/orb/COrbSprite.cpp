@@ -34,10 +34,10 @@ std::shared_ptr<CxWave> StateSound(const CxString& file) {
 }
 
 // Opens a state's picture with one frame: a still through the image
-// loader, or an animation through the movie layer. The one place that
-// tells the two kinds apart.
+// loader, or an animation through the movie layer, which also finds the
+// project's own animations under the ".bik" and ".smk" names of the data.
 int OpenStatePicture(CxSprite& picture, const char* file, int movieDriverFlags) {
-  (void)movieDriverFlags;
+  picture.SetMovieDriverFlags(movieDriverFlags);
   return picture.Load(file, 1);
 }
 
@@ -56,7 +56,7 @@ int Wrap(int number, int count) { return ((number % count) + count) % count; }
 // The sound goes with its last state (a wave stops when it is deleted).
 CSuperState::~CSuperState() = default;
 
-bool CSuperState::IsMovie() const { return false; }
+bool CSuperState::IsMovie() const { return m_sprite.GetMovieDriver() != nullptr; }
 
 // --- COrbSprite -----------------------------------------------------------------
 
@@ -111,7 +111,10 @@ int COrbSprite::LoadDefinition(const char* file, const std::vector<int>* list) {
   } else {
     for (int number : states) LoadStateFrom(number, definition);
   }
-  if (m_stateFlags & kSharedMovieSurface) SetUpSharedMovieSurface();
+  // A sprite shows a movie state in a surface of its own, made when the
+  // state is shown and gone when another is: beyond the states' own
+  // surfaces at most one is held, so there is no surface left to share.
+  SetStateFlag(kSharedMovieSurface, false);
   SetState(0);
 
   if (GetSurface() && GetSurface()->GetBitsPerPixel() == 32)
@@ -134,7 +137,6 @@ int COrbSprite::UnloadDefinition() {
   m_animation.ClearActions();
   ForgetPicture();
   m_shown.reset();
-  m_sharedMovieSurface.reset();
   m_definitionPath.Clear();
   return m_error;
 }
@@ -301,8 +303,10 @@ const std::vector<ST_ANIM_ACTION>& COrbSprite::ActionsOf(int number) const {
 }
 
 void COrbSprite::ForgetPicture() {
-  // State pictures are borrowed: forgetting one never deletes it.
-  SetSpriteFlag(kBorrowed, true);
+  // A still state's picture is borrowed and stays with its state; a movie
+  // state is shown in a surface of this sprite's own (its driver borrowed),
+  // which goes now.
+  if (!GetMovieDriver()) SetSpriteFlag(kBorrowed, true);
   FreeSurface();
 }
 
@@ -320,23 +324,31 @@ void COrbSprite::ActivateState(int number, int frame) {
   std::shared_ptr<CSuperState> state = m_states[static_cast<size_t>(number)];
   if (state && state->m_sprite.GetSurface()) {
     CxSprite& picture = state->m_sprite;
-    (void)frame;  // movie states decode the frame to show here
-    SetSurface(picture.GetSurface(), picture.GetFrameCount());
+    if (state->IsMovie()) {
+      // Each sprite decodes the movie into a surface of its own, so sprites
+      // sharing the state may show different frames. The state's key and
+      // blit parameters must not replace this sprite's.
+      const int key = GetColorKey();
+      CxBlitParams params;
+      GetBlitParams(&params);
+      const bool exact = (GetSpriteFlags() & kPixelExact) != 0;
+      CopyFrom(picture);
+      SetColorKey(key);
+      SetBlitParams(&params);
+      SetSpriteFlag(kPixelExact, exact);
+      SetFrame(frame);
+    } else {
+      SetSurface(picture.GetSurface(), picture.GetFrameCount());
+      SetSpriteFlag(kBorrowed, true);
+    }
     const std::vector<ST_ANIM_ACTION>& actions = ActionsOf(number);
     if (!actions.empty()) m_animation.AppendActions(actions.data(), static_cast<int>(actions.size()));
-    SetSpriteFlag(kBorrowed, true);
     // 32-bit pictures, still or animated, draw with per-pixel alpha.
     if (picture.GetSurface()->GetBitsPerPixel() == 32 && GetBlitMode() == 0) SetBlitMode(3);
   }
   m_shown = std::move(state);
   if (visible) Show();
   m_currentState = number;
-}
-
-void COrbSprite::SetUpSharedMovieSurface() {
-  // Every loaded state would have to be a movie; until movie states exist
-  // no definition asks for the shared surface.
-  SetStateFlag(kSharedMovieSurface, false);
 }
 
 void COrbSprite::CopyStatesFrom(COrbSprite& other) {
@@ -356,7 +368,6 @@ void COrbSprite::CopyStatesFrom(COrbSprite& other) {
   other.GetBlitParams(&params);
   SetBlitParams(&params);
   SetStateFlag(kSharedMovieSurface, (other.m_stateFlags & kSharedMovieSurface) != 0);
-  m_sharedColorKey = other.m_sharedColorKey;
   SetSpriteFlag(kBorrowed, true);
   SetStateFlag(kStatesBorrowed, true);
   SetName(other.GetName().c_str());

@@ -15,7 +15,6 @@
 #include "script/CxEvent.h"
 
 class COrbSpriteDefinition;
-class CxDrawSurface;
 class CxOptions;
 class CxWave;
 
@@ -45,7 +44,7 @@ public:
   enum StateFlags : uint8_t {
     kStatesBorrowed = 0x01,       // states come from another sprite (CopyStatesFrom)
     kKeepFrame = 0x02,            // switching states keeps the current frame
-    kSharedMovieSurface = 0x04,   // movie states decode into one surface
+    kSharedMovieSurface = 0x04,   // movie states share one surface (LoadDefinition clears it: see there)
     kManualStateSounds = 0x08,    // Play leaves the state sounds alone
     kAutoStopStateSounds = 0x10,  // Stop also stops the state sound
   };
@@ -122,14 +121,11 @@ private:
   int LoadStateFrom(int number, COrbSpriteDefinition& definition);
   const std::vector<ST_ANIM_ACTION>& ActionsOf(int number) const;
   CxWave* CurrentSound() const;
-  void SetUpSharedMovieSurface();
 
   CxAnimation m_animation;
   std::vector<std::shared_ptr<CSuperState>> m_states;  // one slot per state; empty = not loaded
   CxString m_definitionPath;
   std::vector<std::vector<ST_ANIM_ACTION>> m_copiedActions;  // per state, when borrowed
-  std::unique_ptr<CxDrawSurface> m_sharedMovieSurface;
-  uint32_t m_sharedColorKey = 0;
   int m_currentState = 0;
   uint8_t m_stateFlags = kSharedMovieSurface | kAutoStopStateSounds;
   std::shared_ptr<CSuperState> m_shown;  // the state whose picture this sprite borrows

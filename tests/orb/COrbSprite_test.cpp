@@ -21,16 +21,21 @@
 #include "orb/COrbSpriteDefinition.h"
 #include "orb/COrbSpriteEvent.h"
 #include "orb/OrbSpriteScriptFunctions.h"
+#include "platform/ffmpeg/FfmpegMovie.h"
 #include "platform/null/NullAudio.h"
 #include "platform/null/NullClock.h"
 #include "script/CxEvent.h"
 #include "script/CxLuaEngine.h"
 #include "script/CxSequence.h"
+#include "support/MovieWriter.h"
 #include "support/TestSupport.h"
 
 namespace {
 
 constexpr int kFrame = 20;  // ms per main-loop iteration
+
+// The frames of a translucent three-frame animation.
+constexpr uint32_t kCandleColours[] = {0x80FF0000u, 0x8000FF00u, 0x800000FFu};
 
 // Cell i of a strip is filled with raw value Cell(i) (opaque at 32 bits).
 uint32_t Cell(int i, int bpp) { return (bpp == 32 ? 0xFF000000u : 0u) | static_cast<uint32_t>(0x101010 * (i + 1)); }
@@ -61,6 +66,7 @@ public:
     ElkSetAudioDevice(&audio);
     ASSERT_EQ(CxSound::Setup(soundOptions), 0);
     CxImageFilters::Register(".tga", &CxTgaCodec::Load, nullptr);
+    ElkRegisterFfmpegMovieDrivers();
     ASSERT_TRUE(ElkNewFileSystem("<Sprites>", dir.Path().c_str()));
     CxDisplayTree::SetUp(CxSize{200, 100}, 1);
     WriteStrip("still1.tga", 1, 32);
@@ -68,11 +74,17 @@ public:
     WriteStrip("still4.tga", 4, 32);
     WriteStrip("keyed.tga", 2, 24);
     dir.Write("blip.wav", Wave(2000));
+    ApngSpec candle;  // the data names it "candle.bik"; the project ships the open format
+    candle.width = 32;
+    candle.height = 16;
+    candle.colours.assign(std::begin(kCandleColours), std::end(kCandleColours));
+    dir.Write("candle.apng", WriteApng(candle));
   }
   void TearDown() override {
     CxDisplayTree::TearDown();
     ElkRemoveFileSystem("<Sprites>");
     CxImageFilters::Unregister(".tga");
+    ElkUnregisterMovieDrivers("*");
     CxSound::Shutdown();
     ElkSetAudioDevice(nullptr);
     ElkSetClock(nullptr);
@@ -101,8 +113,12 @@ public:
     clock.Advance(ms);
     ElkRunIdleFunctions();
   }
-  // The raw value the sprite shows at (x, y) of its current frame.
+  // The raw value the sprite shows at (x, y) of its current frame (a movie
+  // frame is decoded first, as drawing does).
   static uint32_t Shown(CxSprite& sprite, int x = 0, int y = 0) {
+    CxDrawSurface scratch;
+    scratch.Create(64, 64, 32);
+    sprite.DrawFrameAt(&scratch, 0, 0, nullptr, -2, -2);
     const CxRect& frame = sprite.GetFrameRect();
     return sprite.GetSurface() ? sprite.GetSurface()->GetPixel(frame.left + x, frame.top + y) : 0xDEADu;
   }
@@ -198,6 +214,42 @@ void FramesHoldTheirOwnPositions(OrbSpriteTest& test, COrbSprite& sprite) {
   sprite.Detach();
 }
 
+void MovieStatePlaysOnceToItsLastFrame(OrbSpriteTest& test, COrbSprite& sprite) {
+  const CSuperState* state = sprite.GetStateObject(0);
+  ASSERT_NE(state, nullptr);
+  EXPECT_TRUE(state->IsMovie());
+  EXPECT_EQ(sprite.GetBlitMode(), 3);  // source alpha, without MaskColorPosition
+  EXPECT_EQ(sprite.GetColorKey(), -1);
+  EXPECT_EQ(sprite.GetFrameCount(), 3);
+  EXPECT_EQ(sprite.GetSize(), (CxSize{32, 16}));
+  EXPECT_EQ(OrbSpriteTest::Shown(sprite), kCandleColours[0]);
+
+  sprite.AttachToRoot();
+  sprite.Show(0, 0, 0);
+  std::unique_ptr<CxEvent> once(sprite.CreateEvent("candle", "PlayOnce", {CxString("0")}));
+  once->Begin();
+  int doneAt = -1;
+  for (int t = kFrame; t <= 400 && doneAt < 0; t += kFrame) {
+    test.Step();
+    if (once->IsDone()) doneAt = t;
+  }
+  EXPECT_EQ(doneAt, 220);  // frame 2 is due at 200 ms and stays one tick
+  EXPECT_EQ(sprite.GetFrame(), 2);
+  EXPECT_EQ(OrbSpriteTest::Shown(sprite), kCandleColours[2]);
+
+  sprite.SetState(1);  // a still between two showings of the movie
+  EXPECT_EQ(sprite.GetFrameCount(), 1);
+  sprite.SetState(0);
+  EXPECT_EQ(OrbSpriteTest::Shown(sprite), kCandleColours[0]);
+
+  COrbSprite borrower;  // shows a frame of its own from the same movie
+  borrower.CopyStatesFrom(sprite);
+  borrower.SetFrame(1);
+  EXPECT_EQ(OrbSpriteTest::Shown(borrower), kCandleColours[1]);
+  EXPECT_EQ(OrbSpriteTest::Shown(sprite), kCandleColours[0]);
+  sprite.Detach();
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Definitions, OrbSpriteFixtures,
     testing::Values(FixtureCase{"NoNumStates", "[ElkSprite]\nName=nobody\n[State000]\nFileName=still1.tga\n", 13,
@@ -206,7 +258,11 @@ INSTANTIATE_TEST_SUITE_P(
                     FixtureCase{"FramePositions",
                                 "[ElkSprite]\nNumStates=1\n[State000]\nFileName=still4.tga\nNumFrames=4\nXYPerFrame=1\n"
                                 "FrameRate=12\nFrame000=20, 30, 2\nFrame002=1, 1, 1\nFrame003=5, 7\n",
-                                0, &FramesHoldTheirOwnPositions}),
+                                0, &FramesHoldTheirOwnPositions},
+                    FixtureCase{"MovieFirstState32Bit",
+                                "[ElkSprite]\nName=candle\nNumStates=2\n[State000]\nFileName=candle.bik\nFrameRate=10\n"
+                                "[State001]\nFileName=still1.tga\n",
+                                0, &MovieStatePlaysOnceToItsLastFrame}),
     [](const testing::TestParamInfo<FixtureCase>& info) { return std::string(info.param.name); });
 
 // --- playing ------------------------------------------------------------------------------
