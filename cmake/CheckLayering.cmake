@@ -12,7 +12,8 @@ set(APP_LOW_HEADERS
   CxTimer.h CxTimerManager.h CxMainLoopHook.h CxCleaner.h CxThread.h CxKeyCodes.h CxIdleFunctions.h
   CxTimer.cpp CxTimerManager.cpp CxMainLoopHook.cpp CxThread.cpp CxKeyCodes.cpp CxIdleFunctions.cpp CxClock.cpp
   CxClipboard.h CxClipboard.cpp CxKeyState.h CxKeyState.cpp
-  CxSystemPort.cpp CxClock.h CxInputTranslator.h CxInputTranslator.cpp CxPrinterPort.h CxPrinterPort.cpp)
+  CxSystemPort.cpp CxClock.h CxInputTranslator.h CxInputTranslator.cpp CxPrinterPort.h CxPrinterPort.cpp
+  CxModalLoop.h CxModalLoop.cpp)
 
 function(rank_of folder header out)
   if(folder STREQUAL "core")

@@ -6,6 +6,7 @@
 #include "app/CxClock.h"
 #include "app/AppScriptFunctions.h"
 #include "app/CxSystemPort.h"
+#include "app/CxWindowApp.h"
 #include "core/CxLog.h"
 #include "core/CxMemory.h"
 #include "core/CxSystemInfo.h"
@@ -30,6 +31,7 @@ void ReplaceAll(std::string& text, const char* from, const std::string& to) {
 
 CxApp::CxApp(const CxAppDescriptor& descriptor) : m_descriptor(descriptor) {
   s_app = this;
+  ElkSetModalLoopHost(this);
   ElkInstallNewHandler();
   m_mainThread = CurrentThreadId();
   m_localPath = ElkSystem().ExecutableDir().c_str();
@@ -60,6 +62,7 @@ CxApp::CxApp(const CxAppDescriptor& descriptor) : m_descriptor(descriptor) {
 
 CxApp::~CxApp() {
   if (s_app == this) s_app = nullptr;
+  if (ElkModalLoopHost() == this) ElkSetModalLoopHost(nullptr);
 }
 
 int CxApp::Main(const std::vector<std::string>& words) {
@@ -105,6 +108,19 @@ void CxApp::Create() {
 void CxApp::Destroy() {
   ElkRemoveAllIdleFunctions();
   m_scriptEngine.reset();
+}
+
+void CxApp::DiscardPendingMessages() {
+  // The window belongs to the window level; without one there is nothing queued.
+  if (auto* windowApp = dynamic_cast<CxWindowApp*>(this)) windowApp->FlushPaintMessages();
+}
+
+bool CxApp::RunIteration() {
+  if (!IdleStep()) return false;
+  // The quit message is not a request a room may refuse: the main loop
+  // would have ended on it, so it must still end after the modal loop.
+  m_quitting = true;
+  return true;
 }
 
 std::time_t CxApp::ScriptWallTime() { return ElkClock().WallTime(); }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/CxIdleFunctions.h"
+#include "app/CxModalLoop.h"
 #include "core/CxOptions.h"
 #include "core/CxString.h"
 #include "script/CxScriptHost.h"
@@ -43,7 +44,7 @@ private:
 
 class CxLuaEngine;
 
-class CxApp : public CxOptions, public CxScriptHost {
+class CxApp : public CxOptions, public CxScriptHost, public CxModalLoopHost {
 public:
   static constexpr const char* kEngineBuildStamp = "Mar  6 2008 00:08:40";
 
@@ -81,7 +82,6 @@ public:
   // Quit and restart: requests the current room may refuse.
   void RequestQuit();
   void RequestRestart();
-  bool IsQuitting() const { return m_quitting; }
   void SetQuitting(bool quitting) { m_quitting = quitting; }
   bool IsRestartPending() const { return m_restart; }
 
@@ -114,6 +114,14 @@ public:
   const char* ScriptLocalPath() override { return m_localPath.c_str(); }
   const char* ScriptStartupPath() override { return m_startupPath.c_str(); }
   std::time_t ScriptWallTime() override;
+
+  // CxModalLoopHost: modal dialogs run the main loop through these.
+  /// Drops the window's pending paint and input messages (when there is a window).
+  void DiscardPendingMessages() override;
+  /// One main-loop iteration. The platform's quit message it takes also
+  /// sets quitting, so the main loop ends too once the modal loop returns.
+  bool RunIteration() override;
+  bool IsQuitting() const override { return m_quitting; }
 
   /// Replaces the application's error code (the exit code of the program).
   void SetAppError(int code) { m_error = code; }
