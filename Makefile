@@ -2,15 +2,23 @@
 JOBS ?= 2
 RUN_ARGS ?=
 
-.PHONY: deps run test test-ci test-asan bench fuzz format clean
+.PHONY: deps run content content-hashes test test-ci test-asan bench fuzz format clean
 
 deps:
 	@bash scripts/install-deps.sh
 
-run: deps
+# The game runs from build/data, built from data/src (seconds; cached).
+run: content
 	cmake --preset release >/dev/null
 	cmake --build --preset release -j $(JOBS)
-	./build/release/src/heartline --data data $(RUN_ARGS)
+	./build/release/src/heartline --data build/data $(RUN_ARGS)
+
+content: deps
+	/usr/bin/python3 data/tools/build_content.py --out build/data
+
+# After changing data/src: rebuild and record the new hash list for commit.
+content-hashes: deps
+	/usr/bin/python3 data/tools/build_content.py --out build/data --write-hashes data/content.sha256
 
 test: deps test-ci test-asan
 

@@ -12,7 +12,8 @@ PACKAGES=(
   libpixman-1-dev
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev
   libcups2-dev poppler-utils
-  fonts-dejavu-core
+  fonts-dejavu-core fonts-liberation2 fonts-dancingscript
+  librsvg2-bin python3-pil sox lua5.1
 )
 
 missing=()

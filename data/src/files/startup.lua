@@ -1,0 +1,2 @@
+-- Runs once the game has started: enter the first room.
+GotoRoom("MainMenu")
