@@ -1,0 +1,66 @@
+#include "orb/COrbDialogDefinition.h"
+
+#include "core/CxOptions.h"
+
+namespace {
+
+CxString ReadText(CxOptions& options, const char* section, const char* key, int size, const char* def = "") {
+  CxString text = options.GetString(section, key, def);
+  text.Truncate(size);
+  return text;
+}
+
+}  // namespace
+
+void ElkReadDialogDefinition(CxOptions& options, COrbDialogDefinition* out) {
+  using D = COrbDialogDefinition;
+  *out = D();
+  const char* kOptions = "Options";
+  out->name = ReadText(options, kOptions, "Name", D::kNameSize);
+  out->background = ReadText(options, kOptions, "Background", D::kTextSize);
+  out->movieDriverFlags = options.GetInt(kOptions, "MovieDriverFlags", 0);
+  options.GetPoint(kOptions, "TransparentPixel", &out->transparentPixel, CxPoint{-1, -1});
+  options.GetPoint(kOptions, "Size", &out->size, CxPoint{100, 100});
+  options.GetPoint(kOptions, "Position", &out->position, CxPoint{-1, -1});
+  out->centered = options.GetBool(kOptions, "Centered", false);
+  out->onDoModal = ReadText(options, kOptions, "OnDoModal", D::kTextSize);
+  // The keys of one section bound the list, however the numbers run.
+  const CxOptionSection* section = options.FindSection(kOptions);
+  const int keyCount = section ? section->Variables().Count() : 0;
+  for (int i = 1; i <= keyCount; ++i) {
+    const CxString key = CxString::Format("OnTimeOut%d", i);
+    if (!options.FindVariable(kOptions, key.c_str())) break;
+    out->timeOutScripts.push_back(ReadText(options, kOptions, key.c_str(), D::kTextSize));
+  }
+  out->idleTime = options.GetInt(kOptions, "IdleTime", 30000);
+  out->maxIdleCount = options.GetInt(kOptions, "MaxIdleCount", 3);
+  out->onLoad = ReadText(options, kOptions, "OnLoad", D::kTextSize);
+
+  using B = COrbDialogButtonDefinition;
+  const int sectionCount = options.SectionCount();
+  for (int i = 0; i < sectionCount; ++i) {
+    B b;
+    b.section = CxString::Format("Button%d", i);
+    const char* s = b.section.c_str();
+    b.fileName = ReadText(options, s, "FileName", B::kTextSize);
+    if (b.fileName.IsEmpty()) break;
+    b.numFrames = options.GetInt(s, "NumFrames", 5);
+    b.controlId = options.GetInt(s, "ControlID", 0);
+    b.cursor = options.GetInt(s, "Cursor", -1);
+    b.name = ReadText(options, s, "Name", B::kNameSize, s);
+    options.GetPoint(s, "Position", &b.position, CxPoint{-1000, -1000});
+    b.onClick = ReadText(options, s, "OnClick", B::kTextSize);
+    b.onMouseEnter = ReadText(options, s, "OnMouseEnter", B::kTextSize);
+    b.onMouseLeave = ReadText(options, s, "OnMouseLeave", B::kTextSize);
+    b.rolloverFile = ReadText(options, s, "RolloverFile", B::kTextSize);
+    b.rolloverPause = options.GetInt(s, "RolloverPause", 0);
+    b.rolloverChannel = options.GetInt(s, "RolloverChannel", -1);
+    out->buttons.push_back(std::move(b));
+  }
+}
+
+void ElkParseDialogDefinition(const char* text, size_t length, COrbDialogDefinition* out) {
+  CxOptions options;
+  options.LoadFromText(text, length);
+  ElkReadDialogDefinition(options, out);
+}

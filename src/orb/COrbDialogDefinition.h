@@ -1,0 +1,55 @@
+#pragma once
+// A dialog definition file as a plain record: the "Options" section (name,
+// background, size and place, scripts, idle time-outs) and the "Button%d"
+// sections. Reading never fails: a missing key takes its default, lists end
+// at the first gap, and texts are cut to their sizes.
+
+#include <cstddef>
+#include <vector>
+
+#include "core/CxRect.h"
+#include "core/CxString.h"
+
+class CxOptions;
+
+/// One "Button%d" section of a dialog.
+struct COrbDialogButtonDefinition {
+  static constexpr int kNameSize = 31;
+  static constexpr int kTextSize = 255;
+
+  CxString section;   // "Button0", …
+  CxString fileName;  // the picture, never empty
+  int numFrames = 5;  // also chooses the frame layout
+  int controlId = 0;  // the button's user value
+  int cursor = -1;    // −1: none
+  CxString name;      // the section name by default
+  CxPoint position{-1000, -1000};  // top-left in the dialog
+  CxString onClick, onMouseEnter, onMouseLeave;
+  CxString rolloverFile;   // empty: no rollover sound
+  int rolloverPause = 0;   // ms; only values above 0 make the sound play
+  int rolloverChannel = -1;
+};
+
+struct COrbDialogDefinition {
+  static constexpr int kNameSize = 31;
+  static constexpr int kTextSize = 255;
+
+  CxString name;  // empty: the dialog keeps its current name
+  CxString background;
+  int movieDriverFlags = 0;
+  CxPoint transparentPixel{-1, -1};  // −1: no colour key from a pixel
+  CxPoint size{100, 100};            // without a background; −1: the application's width or height
+  CxPoint position{-1, -1};          // −1: not placed
+  bool centered = false;
+  CxString onDoModal;
+  std::vector<CxString> timeOutScripts;  // "OnTimeOut1", "OnTimeOut2", … up to the first missing key
+  int idleTime = 30000;                  // ms
+  int maxIdleCount = 3;
+  CxString onLoad;
+  std::vector<COrbDialogButtonDefinition> buttons;  // "Button0", … while "FileName" is not empty
+};
+
+/// Fills out from options (a dialog definition already read).
+void ElkReadDialogDefinition(CxOptions& options, COrbDialogDefinition* out);
+/// Parses the text of a dialog definition file into out.
+void ElkParseDialogDefinition(const char* text, size_t length, COrbDialogDefinition* out);
