@@ -16,6 +16,7 @@
 #include "graphics/CxScreenPort.h"
 #include "media/CxAudioDevice.h"
 #include "media/CxSound.h"
+#include "platform/ffmpeg/FfmpegMovie.h"
 #include "platform/null/NullAudio.h"
 #include "platform/null/NullClock.h"
 #include "platform/null/NullScreen.h"
@@ -84,6 +85,8 @@ int main(int argc, char** argv) {
   std::unique_ptr<SdlAudio> sdlAudio;
   if (!options.headless) sdlAudio = std::make_unique<SdlAudio>();
   ElkSetAudioDevice(sdlAudio ? static_cast<CxAudioDevice*>(sdlAudio.get()) : &nullAudio);
+  // Movies (Bink 1, Smacker and the project's animated PNGs) decode through FFmpeg.
+  ElkRegisterFfmpegMovieDrivers();
 
   const std::string optionsFile = options.optionsFile.empty() ? std::string() : Absolute(options.optionsFile);
   CHeartlineApp app(optionsFile.c_str());
