@@ -13,6 +13,7 @@
 #include "app/CxSystemPort.h"
 #include "game/CHeartlineApp.h"
 #include "game/CommandLine.h"
+#include "game/InputSession.h"
 #include "graphics/CxScreenPort.h"
 #include "media/CxAudioDevice.h"
 #include "media/CxSound.h"
@@ -52,22 +53,29 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  // --record, --replay and --screenshot stand in front of the ports chosen below.
+  InputSession session;
+  if (!session.Open(options, &error)) {
+    std::fprintf(stderr, "heartline: %s\n", error.c_str());
+    return 2;
+  }
+
   PosixSystem system("Heartline");
   ElkSetSystem(&system);
   PosixClock realClock;
   NullClock steppedClock(0x00100000u, static_cast<uint32_t>(options.fixedStepMs));
-  ElkSetClock(options.fixedStepMs > 0 ? static_cast<CxClock*>(&steppedClock) : &realClock);
+  ElkSetClock(session.WrapClock(options.fixedStepMs > 0 ? static_cast<CxClock*>(&steppedClock) : &realClock));
 
   // Headless runs (tests, scripts) use a window that exists only as a
   // message queue; a player's run opens a real one.
   NullWindow nullWindow;
   std::unique_ptr<SdlWindow> sdlWindow;
   if (!options.headless) sdlWindow = std::make_unique<SdlWindow>();
-  CxWindowApp::SetWindowPort(sdlWindow ? static_cast<CxWindowPort*>(sdlWindow.get()) : &nullWindow);
+  CxWindowApp::SetWindowPort(session.WrapWindow(sdlWindow ? static_cast<CxWindowPort*>(sdlWindow.get()) : &nullWindow));
   NullScreen nullScreen;
   std::unique_ptr<SdlScreen> sdlScreen;
   if (sdlWindow) sdlScreen = std::make_unique<SdlScreen>(sdlWindow.get());
-  ElkSetScreenPort(sdlScreen ? static_cast<CxScreenPort*>(sdlScreen.get()) : &nullScreen);
+  ElkSetScreenPort(session.WrapScreen(sdlScreen ? static_cast<CxScreenPort*>(sdlScreen.get()) : &nullScreen));
   // Headless runs keep the built-in port, which has no printer.
   CupsPrinter cupsPrinter;
   if (!options.headless) ElkSetPrinterPort(&cupsPrinter);
@@ -103,8 +111,9 @@ int main(int argc, char** argv) {
   // Command-line values hold for this run only; they are never written back.
   app.MarkClean();
   app.SetFrameLimit(options.frames);
+  session.Prepare(app, options);
 
-  const int code = app.Main(words);
+  const int code = session.Finish(app.Main(words));
   // The mixer borrows the device: close it while the device still exists,
   // since static sound objects let go of their voices only after main ends.
   CxSound::Shutdown();

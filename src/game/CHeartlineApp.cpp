@@ -1,6 +1,12 @@
 #include "game/CHeartlineApp.h"
 
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "app/CxSystemPort.h"
 #include "core/CxFileSystem.h"
+#include "core/CxLog.h"
 #include "graphics/CxImageFilters.h"
 #include "graphics/CxPngCodec.h"
 #include "graphics/CxTgaCodec.h"
@@ -38,6 +44,21 @@ void CHeartlineApp::Initialize() {
   CxImageFilters::Register(".png", &CxPngCodec::Load, nullptr);
   CxImageFilters::Register(".tga", &CxTgaCodec::Load, nullptr);
   COrbApp::Initialize();
+  MountUserFolder();
+}
+
+void CHeartlineApp::MountUserFolder() {
+  // The per-user folder holds the profiles ("<AppData>config.ini"). Paths
+  // under the user's data folder are served although they lie outside the
+  // data folder.
+  const std::string userData = ElkSystem().UserDataDir();
+  if (userData.empty()) return;
+  ElkAllowPlatformPath(userData.c_str());
+  const std::string folder = userData + "Brightwell/" + GetName().c_str() + "/";
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (error) ElkLog("Cannot create the per-user folder %s: %s", folder.c_str(), error.message().c_str());
+  NewFileSystem("<AppData>", folder.c_str());
 }
 
 void CHeartlineApp::Start() {

@@ -23,6 +23,9 @@ public:
   long GetFrameCount() const { return m_frames; }
 
 private:
+  /// Mounts "<AppData>" on the per-user folder, creating it when missing.
+  void MountUserFolder();
+
   long m_frameLimit = 0;
   long m_frames = 0;
 };

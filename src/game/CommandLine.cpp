@@ -25,6 +25,9 @@ const char* CommandLineUsage() {
          "  --headless            run without a window or an audio device\n"
          "  --frames N            ask to quit after N frames\n"
          "  --fixed-step MS       advance the clock by exactly MS per frame\n"
+         "  --record FILE         write this run's input and ticks to FILE for --replay\n"
+         "  --replay FILE         play a recorded run headless; exit 3 where it diverges\n"
+         "  --screenshot FILE     write the last presented frame to FILE as PNG\n"
          "  --version             print the version and exit\n"
          "  --help                print this text and exit\n";
 }
@@ -84,10 +87,25 @@ bool ParseCommandLine(const std::vector<std::string>& words, CommandLine* out, s
         return false;
       }
       out->fixedStepMs = static_cast<int>(step);
+    } else if (word == "--record" || word == "--replay" || word == "--screenshot") {
+      std::string* file = word == "--record" ? &out->recordFile
+                          : word == "--replay" ? &out->replayFile
+                                               : &out->screenshotFile;
+      if (!value(file)) return false;
+      if (file->empty()) {
+        *error = word + " needs a file name";
+        return false;
+      }
+      // A replay is played on the null platform: no window, no audio device.
+      if (word == "--replay") out->headless = true;
     } else {
       *error = "unknown option \"" + word + "\"";
       return false;
     }
+  }
+  if (!out->recordFile.empty() && !out->replayFile.empty()) {
+    *error = "--record and --replay cannot be used together";
+    return false;
   }
   return true;
 }

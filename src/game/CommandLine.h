@@ -13,6 +13,9 @@ struct CommandLine {
   bool headless = false;                                        // --headless
   long frames = 0;                                              // --frames N
   int fixedStepMs = 0;                                          // --fixed-step MS
+  std::string recordFile;                                       // --record FILE
+  std::string replayFile;                                       // --replay FILE (implies --headless)
+  std::string screenshotFile;                                   // --screenshot FILE
   bool help = false;
   bool version = false;
 };

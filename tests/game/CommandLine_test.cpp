@@ -31,11 +31,27 @@ TEST(CommandLine, ParsesEveryWord) {
   EXPECT_EQ(line.fixedStepMs, 16);
 }
 
+TEST(CommandLine, ReplayRunsHeadlessAndRecordingAndScreenshotsKeepTheirFiles) {
+  CommandLine line;
+  std::string error;
+  ASSERT_TRUE(ParseCommandLine({"heartline", "--replay", "run.replay", "--screenshot", "shot.png"}, &line, &error))
+      << error;
+  EXPECT_EQ(line.replayFile, "run.replay");
+  EXPECT_EQ(line.screenshotFile, "shot.png");
+  EXPECT_TRUE(line.headless);
+  ASSERT_TRUE(ParseCommandLine({"heartline", "--record", "run.replay"}, &line, &error)) << error;
+  EXPECT_EQ(line.recordFile, "run.replay");
+  EXPECT_FALSE(line.headless);  // a player's run with a window may be recorded
+}
+
 TEST(CommandLine, RefusesWhatItDoesNotUnderstand) {
   const std::vector<std::vector<std::string>> bad = {
       {"heartline", "--bogus"},       {"heartline", "--data"},          {"heartline", "--frames", "0"},
       {"heartline", "--frames", "x"}, {"heartline", "--set", "NoKey"},  {"heartline", "--set", "/Key=1"},
       {"heartline", "--fixed-step", "-5"},
+      {"heartline", "--record", "a.replay", "--replay", "b.replay"},
+      {"heartline", "--screenshot", ""},
+      {"heartline", "--replay"},
   };
   for (const auto& words : bad) {
     CommandLine line;

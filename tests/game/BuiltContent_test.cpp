@@ -1,0 +1,89 @@
+// The real executable on the content this build made: it starts, runs its
+// first room headless, records a run and plays it back.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "game/InputRecording.h"
+#include "graphics/CxDrawSurface.h"
+#include "graphics/CxPngCodec.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+// Runs heartline with args; its standard error lands in errors (when given).
+int RunHeartline(const std::vector<std::string>& args, const TempDir& home, std::string* errors = nullptr) {
+  const std::string errorFile = home.File("stderr.txt");
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setenv("XDG_RUNTIME_DIR", home.Path().c_str(), 1);
+    setenv("XDG_CONFIG_HOME", home.Path().c_str(), 1);
+    setenv("XDG_DATA_HOME", home.Path().c_str(), 1);
+    std::string exe = HEARTLINE_EXE;
+    std::vector<std::string> copy = args;
+    std::vector<char*> argv{exe.data()};
+    for (std::string& a : copy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    if (!freopen(errorFile.c_str(), "w", stderr) || !freopen("/dev/null", "w", stdout)) _exit(126);
+    execv(exe.c_str(), argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (errors) *errors = home.Read("stderr.txt");
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+TEST(BuiltContent, RunsHeadlessAndWritesItsLastFrame) {
+  TempDir home;
+  const std::string shot = home.File("shot.png");
+  std::string errors;
+  ASSERT_EQ(RunHeartline({"--headless", "--frames", "200", "--fixed-step", "16", "--data", HEARTLINE_CONTENT_DIR,
+                          "--options", home.File("Heartline.ini"), "--screenshot", shot},
+                         home, &errors),
+            0)
+      << errors;
+  const std::string bytes = home.Read("shot.png");
+  CxDrawSurface picture;
+  ASSERT_EQ(CxPngCodec::Decode(&picture, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), 0);
+  EXPECT_EQ(picture.GetWidth(), 800);
+  EXPECT_EQ(picture.GetHeight(), 600);
+}
+
+TEST(BuiltContent, ARecordedHeadlessRunReplaysAndAChangedOneIsCaught) {
+  TempDir home;
+  const std::string recordFile = home.File("run.replay");
+  std::string errors;
+  ASSERT_EQ(RunHeartline({"--headless", "--frames", "120", "--data", HEARTLINE_CONTENT_DIR, "--options",
+                          home.File("Heartline.ini"), "--record", recordFile},
+                         home, &errors),
+            0)
+      << errors;
+  InputRecording recording;
+  std::string error;
+  ASSERT_TRUE(recording.Parse(home.Read("run.replay"), &error)) << error;
+  EXPECT_EQ(recording.IterationCount(), 120);
+  ASSERT_FALSE(recording.checkpoints.empty());
+  EXPECT_EQ(recording.checkpoints.back().room, "MainMenu");
+
+  // Replayed from another folder: the recording carries what the run needs.
+  TempDir elsewhere;
+  EXPECT_EQ(RunHeartline({"--replay", recordFile, "--data", HEARTLINE_CONTENT_DIR}, elsewhere, &errors), 0) << errors;
+  EXPECT_NE(errors.find("replay matched 120 iterations"), std::string::npos) << errors;
+
+  recording.checkpoints.back().frameHash ^= 1;
+  const std::string changed = elsewhere.Write("changed.replay", recording.Format());
+  EXPECT_EQ(RunHeartline({"--replay", changed, "--data", HEARTLINE_CONTENT_DIR}, elsewhere, &errors), 3);
+  EXPECT_NE(errors.find("replay diverged: iteration 120: frame hash"), std::string::npos) << errors;
+
+  const std::string broken = elsewhere.Write("broken.replay", "heartline-replay 1\nr 5\n");
+  EXPECT_EQ(RunHeartline({"--replay", broken}, elsewhere, &errors), 2);
+  EXPECT_NE(errors.find("broken.replay: line 2: \"r\" needs"), std::string::npos) << errors;
+}
