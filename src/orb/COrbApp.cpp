@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 #include "app/CxGameWindow.h"
 #include "core/CxFileSystem.h"
@@ -13,6 +14,12 @@
 #include "graphics/CxDrawSurface.h"
 #include "graphics/CxImageFilters.h"
 #include "media/CxWave.h"
+#include "graphics/CxDisplayTree.h"
+#include "graphics/CxFont.h"
+#include "media/CxMovieDriver.h"
+#include "orb/COrbButton.h"
+#include "orb/COrbCreditsDialog.h"
+#include "orb/COrbDialog.h"
 #include "orb/COrbEvents.h"
 #include "orb/COrbWindow.h"
 #include "orb/OrbScriptFunctions.h"
@@ -84,6 +91,7 @@ COrbApp::COrbApp(const CxAppDescriptor& descriptor) : CxGameApp(descriptor) {}
 COrbApp::~COrbApp() = default;
 
 void COrbApp::Initialize() {
+  m_errorsAtStart = ElkGetErrorCount();
   if (!CxSound::IsInitialised()) {
     CxSound::Setup(*this);
     m_soundStartedHere = true;
@@ -91,7 +99,8 @@ void COrbApp::Initialize() {
   CxGameApp::Initialize();
   m_orbOptions.Load("orb.ini");
   m_orbOptions.ClearError();  // the file is optional
-  m_globals = std::make_unique<CxInterpolator>();
+  m_globals.reset(new (std::nothrow) CxInterpolator);
+  if (!m_globals) ReportError(1, "Could not create global interpolater.");
   m_systemChannel = ElkCreateChannel();
   m_systemEvents = std::make_unique<COrbSystemEvents>(this);
   if (CxLuaEngine* engine = GetScriptEngine()) {
@@ -99,7 +108,12 @@ void COrbApp::Initialize() {
     RegisterOrbScriptFunctions(*engine, *this);
     RegisterOrbSpriteScriptFunctions(*engine);
   }
+  COrbIniDefinition ini;
+  ElkReadOrbIni(m_orbOptions, &ini);
+  CreateGlobalButtons(ini);
+  CreateGlobalDialogs(ini);
   LoadCursors();
+  if (!GetBool("Startup", "SkipIntroMovies", false)) PlayIntroMovies();
   ElkRegisterEventCreator("system", this);
 }
 
@@ -108,18 +122,111 @@ void COrbApp::Start() {
 }
 
 void COrbApp::Shutdown() {
+  DeleteGlobals();
   m_globals.reset();
+  // Credits after a run that reported errors could hide what went wrong.
+  if (!GetBool("Startup", "SkipCredits", false) && ElkGetErrorCount() == m_errorsAtStart) ShowCredits();
   m_cursorNames.clear();
   if (m_systemChannel) ElkDestroyChannel(m_systemChannel);
   m_systemChannel = 0;
   CxGameApp::Shutdown();
   ElkRemoveEventCreators("*");
+  ElkUnregisterFontLoaders("*");
+  ElkUnregisterMovieDrivers("*");
   CxImageFilters::Unregister("*");
   m_systemEvents.reset();
   FlushSoundCache();
   m_music.reset();
   if (m_soundStartedHere) CxSound::Shutdown();
   m_soundStartedHere = false;
+}
+
+void COrbApp::OnFrame() {
+  CxGameApp::OnFrame();
+  if (COrbDialog* dialog = m_queuedDialog) {
+    m_queuedDialog = nullptr;
+    dialog->DoModal();
+  }
+}
+
+void COrbApp::CreateGlobalButtons(const COrbIniDefinition& ini) {
+  for (const COrbButtonDefinition& d : ini.buttons) {
+    std::unique_ptr<COrbButton> button = ElkMakeOrbButton(d);
+    if (button->GetError() != 0) continue;  // skipped; the load has said why
+    button->SetPosition(d.position.x, d.position.y, CxDisplayObject::kTopLeft);
+    m_globalButtons.push_back(std::move(button));
+  }
+}
+
+void COrbApp::CreateGlobalDialogs(const COrbIniDefinition& ini) {
+  for (const auto& [key, file] : ini.dialogs) {
+    auto dialog = std::make_unique<COrbDialog>();
+    dialog->SetName(key);
+    if (dialog->LoadDefinition(file) != 0) {
+      ElkLog("orb.ini: dialog %s: could not load %s", key.c_str(), file.c_str());
+      continue;
+    }
+    m_globalDialogs.push_back(GlobalDialog{key, std::move(dialog)});
+  }
+}
+
+void COrbApp::DeleteGlobals() {
+  m_queuedDialog = nullptr;
+  m_globalDialogs.clear();
+  m_globalButtons.clear();
+}
+
+COrbDialog* COrbApp::FindGlobalDialog(const char* name) const {
+  if (!name) return nullptr;
+  for (const GlobalDialog& g : m_globalDialogs)
+    if (g.key.EqualsNoCase(name)) return g.dialog.get();
+  for (const GlobalDialog& g : m_globalDialogs)
+    if (g.dialog->GetName().EqualsNoCase(name)) return g.dialog.get();
+  return nullptr;
+}
+
+bool COrbApp::StartModalDialog(const char* name) {
+  COrbDialog* dialog = FindGlobalDialog(name);
+  if (dialog) m_queuedDialog = dialog;
+  return dialog != nullptr;
+}
+
+void COrbApp::EndModalDialog(const char* name) {
+  COrbDialog* dialog = FindGlobalDialog(name);
+  if (!dialog) return;
+  if (m_queuedDialog == dialog) m_queuedDialog = nullptr;
+  dialog->EndModalLoop();
+}
+
+void COrbApp::PlayIntroMovies() {
+  COrbIniDefinition ini;
+  ElkReadOrbIni(m_orbOptions, &ini);
+  for (const CxString& file : ini.introMovies) PlayMovie(file, -1, -1, true, false);
+}
+
+void COrbApp::ShowCredits() {
+  // Without a "Credits" section there is nothing to show, and a blank screen
+  // that only a click ends would hold up every run without a player.
+  if (!CxDisplayTree::Root() || !m_orbOptions.FindSection("Credits")) return;
+  COrbCreditsDialog credits(m_orbOptions);
+  const CxString music = m_orbOptions.GetString("Credits", "Music", "");
+  const bool withMusic = !music.IsEmpty() && ElkFsFileExists(music);
+  if (withMusic) StartMusic(music, -1);
+  credits.AttachToRoot();
+  credits.CenterInParent();
+  credits.DoModal();
+  if (withMusic) StopMusic();
+  credits.Hide();
+  credits.Detach();
+}
+
+int COrbApp::PlayMovie(const char* file, int x, int y, bool skippable, bool mustExist) {
+  const CxString name = ElkResolveMovieFileName(file ? file : "");
+  if (!ElkFsFileExists(name)) {
+    if (mustExist) return ReportError(2, "Could not open %s", file ? file : "");
+    return 0;
+  }
+  return 0;  // the movie player joins here
 }
 
 void COrbApp::OnActivate() {
@@ -161,6 +268,8 @@ void COrbApp::OnCommand(const char* command, const std::vector<CxString>& argume
     CxSound::StopQueue(number(0));
   } else if (name.EqualsNoCase("FlushAllAudioChannels")) {
     CxSound::StopAllQueues();
+  } else if (name.EqualsNoCase("EndModalDialog")) {
+    EndModalDialog(arg(0));
   } else if (name.EqualsNoCase("Quit")) {
     RequestQuit();
   } else if (name.EqualsNoCase("Restart")) {

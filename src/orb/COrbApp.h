@@ -15,6 +15,8 @@
 #include "script/EventScriptFunctions.h"
 
 class CxWave;
+class COrbButton;
+class COrbDialog;
 class COrbSystemEvents;
 
 /// What "orb.ini" names, as plain records.
@@ -46,6 +48,8 @@ public:
   /// Runs "startup.lua" when there is one.
   void Start() override;
   void Shutdown() override;
+  /// The frame, then a queued modal dialog runs (its loop runs further frames).
+  void OnFrame() override;
   void OnActivate() override;
   void OnDeActivate() override;
   CxGameWindow* CreateRoom(const CxGameRoomRegistrar& registration) override;
@@ -84,7 +88,39 @@ public:
   int GetCursorIdFromName(const char* name) const;
   void LoadCursors();
 
+  // Global buttons and dialogs of "orb.ini"; they live from Initialize to Shutdown.
+  const std::vector<std::unique_ptr<COrbButton>>& GetGlobalButtons() const { return m_globalButtons; }
+  /// The global dialog made for that "Dialogs" key (or, failing that, of that
+  /// dialog name), case ignored; nullptr when none.
+  COrbDialog* FindGlobalDialog(const char* name) const;
+  int GlobalDialogCount() const { return static_cast<int>(m_globalDialogs.size()); }
+  /// Queues the global dialog to run modally at the end of the frame (the
+  /// latest request wins). False for an unknown name.
+  bool StartModalDialog(const char* name);
+  /// Ends that global dialog's modal loop; a queued run of it is dropped.
+  void EndModalDialog(const char* name);
+  COrbDialog* GetQueuedDialog() const { return m_queuedDialog; }
+
+  /// Plays each "IntroMovies" file that exists, centred, in file order.
+  virtual void PlayIntroMovies();
+  /// The credits dialog of "orb.ini" run modally over everything, with the
+  /// "Credits"/"Music" playing when that file exists; nothing when "orb.ini"
+  /// has no "Credits" section.
+  virtual void ShowCredits();
+  /// Plays file modally above everything, centred when x and y are −1.
+  /// A missing file is skipped (0) unless mustExist: then error 2 "Could not
+  /// open %s". Returns the movie's error code.
+  int PlayMovie(const char* file, int x, int y, bool skippable, bool mustExist);
+
 private:
+  struct GlobalDialog {
+    CxString key;
+    std::unique_ptr<COrbDialog> dialog;
+  };
+  void CreateGlobalButtons(const COrbIniDefinition& ini);
+  void CreateGlobalDialogs(const COrbIniDefinition& ini);
+  void DeleteGlobals();
+
   struct CachedSound {
     std::unique_ptr<CxWave> sound;
     int uses = 0;
@@ -99,5 +135,9 @@ private:
   std::vector<CachedSound> m_soundCache;
   std::vector<CxString> m_cursorNames;
   int m_savedMasterVolume = 0;
+  std::vector<std::unique_ptr<COrbButton>> m_globalButtons;
+  std::vector<GlobalDialog> m_globalDialogs;
+  COrbDialog* m_queuedDialog = nullptr;  // one of m_globalDialogs
+  int m_errorsAtStart = 0;               // errors reported before this run's Initialize
   bool m_soundStartedHere = false;
 };

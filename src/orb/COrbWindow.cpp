@@ -11,6 +11,10 @@
 #include "core/CxFileSystem.h"
 #include "core/CxLog.h"
 #include "graphics/CxDisplayTree.h"
+#include "graphics/CxDrawSurface.h"
+#include "media/CxWave.h"
+#include "orb/COrbApp.h"
+#include "orb/COrbButton.h"
 #include "script/CxEventKinds.h"
 #include "script/CxLuaEngine.h"
 
@@ -281,8 +285,7 @@ int COrbWindow::OnRoomUnload() {
     ElkDestroyChannel(m_roomChannel);
     m_roomChannel = 0;
   }
-  for (CxMovie* movie : m_ambientMovies) DeleteAmbientMovie(movie);
-  m_ambientMovies.clear();
+  DeleteAmbientMovies();
   RemoveButtons();
   Unload();
   m_roomFileSystem.reset();
@@ -515,25 +518,124 @@ void COrbWindow::RunScriptText(const char* text) {
 }
 
 // ---------------------------------------------------------------------------
-// Buttons and movies
+// Buttons
 
-void COrbWindow::BuildButtons(const COrbRoomDefinition& definition) {}
+std::unique_ptr<COrbButton> ElkMakeOrbButton(const COrbButtonDefinition& definition) {
+  auto button = std::make_unique<COrbButton>();
+  button->SetName(definition.name);
+  // A picture that fails to load still leaves a button (drawing nothing);
+  // the load has reported why.
+  if (button->Load(definition.fileName, definition.numFrames) != 0)
+    ElkLog("Button %s: could not load %s", definition.name.c_str(), definition.fileName.c_str());
+  if (CxDrawSurface* surface = button->GetSurface()) {
+    if (surface->GetBitsPerPixel() == 32) button->SetBlitMode(3);
+    else if (surface->GetWidth() > 0 && surface->GetHeight() > 0) button->SetTransparentPixelAt(CxPoint{0, 0});
+  }
+  button->SetUserValue(definition.controlId);
+  button->SetSpriteFlag(CxSprite::kPixelExact, definition.maskOnly);
+  button->SetCursorID(definition.cursor);
+  button->SetOnClick(definition.onClick);
+  button->SetOnMouseEnter(definition.onMouseEnter);
+  button->SetOnMouseLeave(definition.onMouseLeave);
+  if (!definition.rolloverFile.IsEmpty()) {
+    auto* sound = new CxWave;
+    sound->SetQueue(definition.rolloverChannel);
+    if (sound->Open(definition.rolloverFile) != 0)
+      ElkLog("Button %s: could not load the rollover sound %s", definition.name.c_str(),
+             definition.rolloverFile.c_str());
+    button->SetRolloverSound(sound, definition.rolloverPause, true);
+  }
+  return button;
+}
 
-void COrbWindow::AddStaticButtons(const COrbRoomDefinition& definition) {}
+void COrbWindow::BuildButtons(const COrbRoomDefinition& definition) {
+  for (const COrbButtonDefinition& d : definition.buttons) {
+    std::unique_ptr<COrbButton> button = ElkMakeOrbButton(d);
+    for (int state = 0; state < 5; ++state) button->SetStateFrame(state, d.stateMap[state]);
+    button->SetZOrder(1000);
+    button->AttachTo(this);
+    button->Show(d.position.x, d.position.y, kTopLeft);
+    button->SetButtonState(CxButton::kStateUp);
+    m_buttons.push_back(button.get());
+    m_ownButtons.push_back(std::move(button));
+  }
+}
+
+void COrbWindow::AddStaticButtons(const COrbRoomDefinition& definition) {
+  auto* app = dynamic_cast<COrbApp*>(CxApp::Get());
+  if (!app || definition.staticButtons.empty()) return;
+  for (const std::unique_ptr<COrbButton>& shared : app->GetGlobalButtons()) {
+    const bool listed = std::any_of(definition.staticButtons.begin(), definition.staticButtons.end(),
+                                    [&shared](const CxString& name) { return shared->GetName().EqualsNoCase(name); });
+    if (!listed) continue;
+    COrbButton* button = shared.get();
+    button->SetZOrder(1000);
+    button->AttachTo(this);
+    button->Show();
+    button->StopFlash();
+    button->SetButtonState(CxButton::kStateUp);
+    m_buttons.push_back(button);
+  }
+}
 
 void COrbWindow::RemoveButtons() {
+  // Shared buttons live on in the application; the room's own are deleted.
+  for (COrbButton* button : m_buttons) {
+    const bool own = std::any_of(m_ownButtons.begin(), m_ownButtons.end(),
+                                 [button](const std::unique_ptr<COrbButton>& b) { return b.get() == button; });
+    if (!own) {
+      button->Hide();
+      button->Detach();
+    }
+  }
   m_buttons.clear();
   m_ownButtons.clear();
 }
 
-COrbButton* COrbWindow::FindButton(const char* name) const { return nullptr; }
+COrbButton* COrbWindow::FindButton(const char* name) const {
+  if (!name) return nullptr;
+  for (COrbButton* button : m_buttons)
+    if (button->GetName().EqualsNoCase(name)) return button;
+  return nullptr;
+}
 
-bool COrbWindow::OnButtonCommand(const CxString& command, const std::vector<CxString>& arguments) { return false; }
+bool COrbWindow::OnButtonCommand(const CxString& command, const std::vector<CxString>& arguments) {
+  static const char* const kCommands[] = {"StartFlashButton", "StopFlashButton", "SetButtonState", "ShowButton",
+                                          "HideButton",       "DisableButton",   "EnableButton"};
+  const char* const* known =
+      std::find_if(std::begin(kCommands), std::end(kCommands), [&command](const char* c) { return command.EqualsNoCase(c); });
+  if (known == std::end(kCommands)) return false;
+  COrbButton* button = FindButton(TextArgument(arguments, 0));
+  if (!button) return true;  // a button the room does not have: nothing
+  switch (known - std::begin(kCommands)) {
+    case 0: button->StartFlash(arguments.size() > 1 ? Argument(arguments, 1) : COrbButton::kDefaultFlashPeriod); break;
+    case 1: button->StopFlash(); break;
+    case 2: button->SetButtonState(Argument(arguments, 1)); break;
+    case 3: button->Show(); break;
+    case 4: button->Hide(); break;
+    case 5: button->Disable(); break;
+    default: button->Enable(); break;
+  }
+  return true;
+}
 
-void COrbWindow::OnNotify(int a, int b, int c, int d) { CxGameWindow::OnNotify(a, b, c, d); }
+void COrbWindow::OnNotify(int a, int b, int c, int d) {
+  // Children name themselves by their sprite handle.
+  if (a == 0) {
+    OnButtonEvent(dynamic_cast<COrbButton*>(CxSprite::FromHandle(static_cast<uint32_t>(b))), c);
+  } else if (a == 2) {
+    OnListEvent(CxSprite::FromHandle(static_cast<uint32_t>(b)), c);
+  } else {
+    CxGameWindow::OnNotify(a, b, c, d);
+  }
+}
 
+// ---------------------------------------------------------------------------
+// Movies
+
+// The movie player joins here: until then ambient movies and fades are skipped.
 void COrbWindow::BuildAmbientMovies(const COrbRoomDefinition& definition) {}
 
-void COrbWindow::DeleteAmbientMovie(CxMovie* movie) {}
+void COrbWindow::DeleteAmbientMovies() { m_ambientMovies.clear(); }
 
 void COrbWindow::PlayFade(const char* file) {}

@@ -90,6 +90,10 @@ std::vector<COrbMilestone> ElkReadMilestones(CxOptions& options);
 std::vector<CxString> ElkSplitNames(const char* text);
 /// The whole definition; out's ranges are the defaults of the range keys.
 void ElkReadRoomDefinition(CxOptions& options, COrbRoomDefinition* out);
+/// A button made from its definition: picture and frames (per-pixel alpha at
+/// 32 bits, else the colour key of its top-left pixel), control id, hit mode,
+/// cursor, name, scripts and its own rollover sound; not attached anywhere.
+std::unique_ptr<COrbButton> ElkMakeOrbButton(const COrbButtonDefinition& definition);
 
 // ---------------------------------------------------------------------------
 
@@ -204,7 +208,7 @@ private:
   void RemoveButtons();
   /// The button commands; false when command is none of them.
   bool OnButtonCommand(const CxString& command, const std::vector<CxString>& arguments);
-  void DeleteAmbientMovie(CxMovie* movie);
+  void DeleteAmbientMovies();
   void RunScriptFile(const char* file);
   void RunScriptText(const char* text);
   void PlayFade(const char* file);
@@ -217,9 +221,9 @@ private:
   CxOptions m_definition;
   CxString m_roomPath;
   std::unique_ptr<CxDirectoryFileSystem> m_roomFileSystem;
-  std::vector<COrbButton*> m_buttons;       // own ones are in m_ownButtons too
-  std::vector<COrbButton*> m_ownButtons;    // owned
-  std::vector<CxMovie*> m_ambientMovies;    // owned
+  std::vector<COrbButton*> m_buttons;  // own and shared; the own ones are owned by m_ownButtons
+  std::vector<std::unique_ptr<COrbButton>> m_ownButtons;
+  std::vector<CxMovie*> m_ambientMovies;
   CxChannelHandle m_roomChannel = 0;
   int m_roomState = -1;
   CxDrawText m_scoreText;

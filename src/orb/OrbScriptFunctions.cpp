@@ -68,11 +68,36 @@ int GetMasterVolume(lua_State* L) {
   return 1;
 }
 
+int StartModalDialog(lua_State* L) {
+  const char* name = ElkCheckString(L, 1);
+  App(L)->StartModalDialog(name);
+  return 0;
+}
+
+int EndModalDialog(lua_State* L) {
+  const char* name = ElkCheckString(L, 1);
+  App(L)->EndModalDialog(name);
+  return 0;
+}
+
 int GetCursorIDFromName(lua_State* L) {
   const char* name = ElkCheckString(L, 1);
   lua_pushnumber(L, App(L)->GetCursorIdFromName(name));
   return 1;
 }
+
+int PlayMovieWith(lua_State* L, bool mustExist) {
+  const char* file = ElkCheckString(L, 1);
+  const int x = ElkOptInt(L, 2, -1);
+  const int y = ElkOptInt(L, 3, -1);
+  const bool skippable = ElkOptBool(L, 4, true);
+  App(L)->PlayMovie(file, x, y, skippable, mustExist);
+  return 0;
+}
+
+int PlayMovie(lua_State* L) { return PlayMovieWith(L, false); }
+
+int PlayMovieMustExist(lua_State* L) { return PlayMovieWith(L, true); }
 
 int PlaySound(lua_State* L) {
   const char* file = ElkCheckString(L, 1);
@@ -164,7 +189,11 @@ const CxScriptFunction kOrbFunctions[] = {
     {"GetMusicVolume", &GetMusicVolume},
     {"SetMasterVolume", &SetMasterVolume},
     {"GetMasterVolume", &GetMasterVolume},
+    {"StartModalDialog", &StartModalDialog},
+    {"EndModalDialog", &EndModalDialog},
     {"GetCursorIDFromName", &GetCursorIDFromName},
+    {"PlayMovie", &PlayMovie},
+    {"PlayMovieMustExist", &PlayMovieMustExist},
     {"PlaySound", &PlaySound},
     {"PreLoadSound", &PreLoadSound},
     {"FlushSoundCache", &FlushSoundCache},

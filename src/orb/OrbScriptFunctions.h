@@ -1,6 +1,6 @@
 #pragma once
-// The game layer's script functions: music, sounds, named cursors, sprites
-// and the room timers.
+// The game layer's script functions: music, sounds, modal dialogs, named
+// cursors, movies, sprites and the room timers.
 
 class COrbApp;
 class CxLuaEngine;

@@ -6,12 +6,16 @@
 #include <optional>
 
 #include "app/CxGameRoomRegistrar.h"
+#include "core/CxLog.h"
 #include "app/CxGameWindow.h"
 #include "graphics/CxCursorManager.h"
+#include "graphics/CxDisplayTree.h"
 #include "graphics/CxDrawSurface.h"
 #include "graphics/CxImageFilters.h"
 #include "graphics/CxTgaCodec.h"
 #include "media/CxSound.h"
+#include "orb/COrbCreditsDialog.h"
+#include "orb/COrbDialog.h"
 #include "script/CxEvent.h"
 #include "script/CxLuaEngine.h"
 #include "support/AppHarness.h"
@@ -24,6 +28,11 @@ public:
   void Start() override {
     COrbApp::Start();
     GotoRoom("Room");
+  }
+  // Errors stay in the log: no player is there to answer an error box.
+  ErrorBoxChoice ShowErrorBox(const char* caption, const char* text) override {
+    ElkLog("%s: %s", caption, text);
+    return kContinue;
   }
   void OnFrame() override {
     COrbApp::OnFrame();
@@ -162,4 +171,81 @@ TEST_F(OrbAppTest, GarbageOrbIniStartsWithWhatParsesAndLogsTheRest) {
   EXPECT_EQ(current, 10);
   EXPECT_TRUE(log.Contains("orb.ini: cursor Bad: \"3 3 hand.tga\" is not \"x, y, file\""));
   EXPECT_TRUE(log.Contains("orb.ini: cursor Gone: could not load missing.tga"));
+}
+
+TEST_F(OrbAppTest, StartModalDialogRunsTheDialogAfterTheFrameNotInsideTheScript) {
+  harness.dir.Write("ask.ini", "[Options]\nName=AskDialog\nSize=100, 100\nOnDoModal=inside = (inside or 0) + 1\n");
+  harness.dir.Write("orb.ini", "[Dialogs]\nAsk=ask.ini\nBroken=missing.ini\n");
+  TestOrbApp app(harness.Descriptor());
+  int dialogs = -1, during = -1, after = -1, runningFrames = 0;
+  bool queued = false, byDialogName = false;
+  app.onFrame = [&](TestOrbApp& a) {
+    CxLuaEngine* lua = a.GetScriptEngine();
+    COrbDialog* ask = a.FindGlobalDialog("ask");
+    if (a.frames == 2) {
+      dialogs = a.GlobalDialogCount();
+      byDialogName = a.FindGlobalDialog("askdialog") == ask;
+      lua->RunString("StartModalDialog('Ask') during = inside or 0");
+      during = lua->GetInteger("during", -1);
+      queued = ask && a.GetQueuedDialog() == ask;
+    } else if (ask && ask->IsRunningModal()) {
+      ++runningFrames;
+      lua->RunString("EndModalDialog('ASK')");
+    } else if (a.frames > 2) {
+      after = lua->GetInteger("inside", -1);
+      a.RequestQuit();
+    }
+    if (a.frames > 100) a.RequestQuit();
+  };
+  app.Main({"prog"});
+  EXPECT_EQ(dialogs, 1);  // the one whose file is missing is skipped
+  EXPECT_TRUE(byDialogName);
+  EXPECT_TRUE(queued);
+  EXPECT_EQ(during, 0);  // not run inside the script call
+  EXPECT_EQ(runningFrames, 1);
+  EXPECT_EQ(after, 1);
+  EXPECT_TRUE(log.Contains("orb.ini: dialog Broken: could not load missing.ini"));
+}
+
+struct CreditsCase {
+  const char* name;
+  const char* options;  // the application's options file
+  bool reportError;
+  bool shown;
+};
+
+class OrbAppCreditsTest : public OrbAppTest, public testing::WithParamInterface<CreditsCase> {};
+
+TEST_P(OrbAppCreditsTest, CreditsEndTheRunUnlessSkippedOrAfterErrors) {
+  const CreditsCase& c = GetParam();
+  harness.WriteOptions(c.options);
+  harness.dir.Write("orb.ini", "[Credits]\nScrollTimeInterval=10\n");
+  TestOrbApp app(harness.Descriptor());
+  bool shown = false;
+  app.onFrame = [&](TestOrbApp& a) {
+    if (auto* credits = dynamic_cast<COrbCreditsDialog*>(CxDisplayTree::Modal())) {
+      shown = true;
+      credits->EndModalLoop();  // without a text file only the player ends them
+      return;
+    }
+    if (c.reportError) ElkReportError(13, "a test error");
+    a.RequestQuit();
+  };
+  app.Main({"prog"});
+  EXPECT_EQ(shown, c.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OrbAppCreditsTest,
+                         testing::Values(CreditsCase{"ShownByDefault", "", false, true},
+                                         CreditsCase{"SkipCredits", "[Startup]\nSkipCredits=1\n", false, false},
+                                         CreditsCase{"NotAfterAnError", "", true, false}),
+                         [](const testing::TestParamInfo<CreditsCase>& info) { return info.param.name; });
+
+TEST_F(OrbAppTest, PlayMovieSkipsAMissingFileUnlessItMustExist) {
+  harness.dir.Write("startup.lua", "PlayMovie('nope.bik') PlayMovieMustExist('nope.bik', 10, 10, false)\n");
+  TestOrbApp app(harness.Descriptor());
+  app.onFrame = [&](TestOrbApp& a) { a.RequestQuit(); };
+  app.Main({"prog"});
+  EXPECT_EQ(ElkGetErrorCount(), 1);
+  EXPECT_TRUE(log.Contains("Could not open nope.bik"));
 }

@@ -11,11 +11,14 @@
 
 #include "app/CxClock.h"
 #include "app/CxGameRoomRegistrar.h"
+#include "core/CxLog.h"
 #include "core/CxFileSystem.h"
 #include "graphics/CxFontTestKit.h"
 #include "graphics/CxImageFilters.h"
 #include "graphics/CxTgaCodec.h"
+#include "graphics/CxDrawSurface.h"
 #include "orb/COrbApp.h"
+#include "orb/COrbButton.h"
 #include "script/CxLuaEngine.h"
 #include "support/AppHarness.h"
 
@@ -41,6 +44,11 @@ public:
   void Start() override {
     COrbApp::Start();
     GotoRoom("MainMenu");
+  }
+  // Errors stay in the log: no player is there to answer an error box.
+  ErrorBoxChoice ShowErrorBox(const char* caption, const char* text) override {
+    ElkLog("%s: %s", caption, text);
+    return kContinue;
   }
   void OnFrame() override {
     COrbApp::OnFrame();
@@ -440,4 +448,179 @@ TEST(OrbRoomDefinition, OptionsTimeOutsStaticNamesAndRanges) {
   ASSERT_EQ(d.ambientMovies.size(), 1u);
   EXPECT_EQ(d.ambientMovies[0].position, (CxPoint{1, 2}));
   EXPECT_FALSE(d.score.IsMade());
+}
+
+// --- buttons ----------------------------------------------------------------------
+
+namespace {
+
+// A 32-bit strip of five 10 × 10 frames.
+void WriteButtonPicture(const TempDir& dir, const std::string& name) {
+  CxDrawSurface picture;
+  picture.Create(50, 10, 32);
+  picture.FillRect(nullptr, 0xFF2040A0u);
+  dir.Write(name, "");  // makes the folder
+  ASSERT_EQ(CxTgaCodec::Save(&picture, dir.File(name).c_str(), 0), 0);
+}
+
+std::vector<int> StateFrames(const COrbButton& button) {
+  std::vector<int> frames;
+  for (int s = 0; s < 5; ++s) frames.push_back(button.GetStateFrame(s));
+  return frames;
+}
+
+}  // namespace
+
+TEST_F(OrbWindowTest, ButtonsComeFromTheDefinitionAndAMissingPictureStillMakesOne) {
+  WriteButtonPicture(harness.dir, "MainMenu/five.tga");
+  harness.dir.Write("MainMenu/MainMenu.ini",
+                    "[Options]\nSize=-1,-1\n"
+                    "[Button0]\nFileName=MainMenu/five.tga\nName=Play\nPosition=10, 20\nStateMap=3, 3\n"
+                    "ControlID=7\nMaskOnly=1\nCursor=12\nOnClick=clicked = 1\n"
+                    "[Button1]\nFileName=MainMenu/missing.tga\n"
+                    "[Button3]\nFileName=MainMenu/five.tga\n");
+  RoomApp app(harness.Descriptor());
+  app.onFrame = [&](RoomApp& a) {
+    ProbeRoom* room = a.Room();
+    ASSERT_EQ(room->GetButtons().size(), 2u);  // no "Button2": reading stops there
+    COrbButton* play = room->FindButton("PLAY");
+    ASSERT_NE(play, nullptr);
+    EXPECT_EQ(play->GetParent(), room);
+    EXPECT_EQ(play->GetPosition(), (CxPoint{10, 20}));
+    EXPECT_EQ(play->GetZOrder(), 1000u);
+    EXPECT_EQ(play->GetUserValue(), 7);
+    EXPECT_EQ(play->GetCursorID(), 12);
+    EXPECT_TRUE(play->GetSpriteFlags() & CxSprite::kPixelExact);
+    EXPECT_EQ(play->GetBlitMode(), 3);  // a 32-bit picture draws by its alpha
+    EXPECT_EQ(StateFrames(*play), (std::vector<int>{3, 3, 2, 3, 4}));
+    EXPECT_EQ(play->GetOnClick(), CxString("clicked = 1"));
+    COrbButton* broken = room->FindButton("Button1");
+    ASSERT_NE(broken, nullptr);
+    EXPECT_EQ(broken->GetParent(), room);
+    EXPECT_EQ(broken->GetPosition(), (CxPoint{-1000, -1000}));  // no "Position": off the screen
+    a.RequestQuit();
+  };
+  app.Main({"prog"});
+  EXPECT_TRUE(log.Contains("Button Button1: could not load MainMenu/missing.tga"));
+}
+
+struct ButtonCommandCase {
+  const char* name;
+  std::vector<std::vector<const char*>> commands;
+  bool visible, enabled, flashing;
+  int state;
+  std::vector<int> events;  // what the room heard from the button
+};
+
+class OrbWindowButtonCommandTest : public testing::TestWithParam<ButtonCommandCase> {
+protected:
+  void SetUp() override { CxImageFilters::Register(".tga", &CxTgaCodec::Load, nullptr); }
+  TempDir dir;
+};
+
+TEST_P(OrbWindowButtonCommandTest, CommandsNameTheButtonWithoutRegardToCase) {
+  const ButtonCommandCase& c = GetParam();
+  WriteButtonPicture(dir, "five.tga");
+  const std::string text = "[Button0]\nFileName=" + dir.File("five.tga") + "\nName=Play\nPosition=1, 1\n";
+  class Room : public ProbeRoom {
+  public:
+    void OnButtonEvent(COrbButton* button, int event) override { heard.push_back(button ? event : -1); }
+    std::vector<int> heard;
+  } room;
+  room.SetName("Menu");
+  room.GetDefinition().LoadFromText(text.data(), text.size());
+  room.OnRoomLoad();
+  for (const auto& command : c.commands)
+    room.OnCommand(command[0], std::vector<CxString>(command.begin() + 1, command.end()));
+  COrbButton* play = room.FindButton("play");
+  ASSERT_NE(play, nullptr);
+  EXPECT_EQ(play->IsVisible(), c.visible);
+  EXPECT_EQ(play->IsEnabled(), c.enabled);
+  EXPECT_EQ(play->IsFlashing(), c.flashing);
+  EXPECT_EQ(play->GetButtonState(), c.state);
+  EXPECT_EQ(room.heard, c.events);
+  room.OnRoomUnload();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OrbWindowButtonCommandTest,
+    testing::Values(
+        ButtonCommandCase{"HideAndShow", {{"HideButton", "PLAY"}}, false, true, false, 0, {}},
+        ButtonCommandCase{"ShowAgain", {{"HideButton", "play"}, {"showbutton", "Play"}}, true, true, false, 0, {}},
+        ButtonCommandCase{"Disable", {{"DisableButton", "Play"}}, true, false, false, 4, {4}},
+        ButtonCommandCase{"EnableAgain", {{"DisableButton", "Play"}, {"EnableButton", "Play"}}, true, true, false, 0,
+                          {4, 0}},
+        ButtonCommandCase{"FlashWithTheDefaultPeriod", {{"StartFlashButton", "Play"}}, true, true, true, 0, {}},
+        ButtonCommandCase{"StopFlashing", {{"StartFlashButton", "Play", "100"}, {"StopFlashButton", "Play"}}, true,
+                          true, false, 0, {}},
+        ButtonCommandCase{"SetState", {{"SetButtonState", "Play", "2"}}, true, true, false, 2, {2}},
+        ButtonCommandCase{"UnknownButtonDoesNothing",
+                          {{"HideButton", "Nope"}, {"DisableButton"}, {"SetButtonState", "", "3"}}, true, true, false,
+                          0, {}}),
+    [](const testing::TestParamInfo<ButtonCommandCase>& info) { return info.param.name; });
+
+TEST_F(OrbWindowTest, SharedButtonsJoinTheRoomWhileLoadedAndLiveOn) {
+  WriteButtonPicture(harness.dir, "back.tga");
+  harness.dir.Write("orb.ini",
+                    "[Button0]\nFileName=back.tga\nName=Back\nPosition=700, 550\n"
+                    "[Button1]\nFileName=missing.tga\nName=Gone\n"
+                    "[Button2]\nFileName=back.tga\nName=Other\n"
+                    "[Button4]\nFileName=back.tga\nName=NeverRead\n");
+  harness.dir.Write("MainMenu/MainMenu.ini", "[Options]\nSize=-1,-1\n[Static]\nButtons=help,BACK gone\n");
+  RoomApp app(harness.Descriptor());
+  std::vector<std::string> globals;
+  COrbButton* back = nullptr;
+  bool inRoom = false, shownInRoom = false, detachedAfter = false;
+  app.onFrame = [&](RoomApp& a) {
+    if (a.frames == 1) {
+      for (const auto& b : a.GetGlobalButtons()) globals.push_back(b->GetName().str());
+      back = a.Room()->FindButton("back");
+      inRoom = back && back->GetParent() == a.Room() && a.Room()->GetButtons().size() == 1;
+      shownInRoom = back && back->IsShown() && back->GetPosition() == CxPoint{700, 550};
+      a.GotoRoom("Other");
+    }
+    if (a.frames == 3) {
+      detachedAfter = back && back->GetParent() == nullptr && a.GetGlobalButtons().front().get() == back;
+      a.RequestQuit();
+    }
+  };
+  app.Main({"prog"});
+  EXPECT_EQ(globals, (std::vector<std::string>{"Back", "Other"}));  // the missing picture is skipped
+  EXPECT_TRUE(inRoom);
+  EXPECT_TRUE(shownInRoom);
+  EXPECT_TRUE(detachedAfter);
+}
+
+TEST_F(OrbWindowTest, RoomHearsItsButtonsThroughNotifications) {
+  WriteButtonPicture(harness.dir, "MainMenu/five.tga");
+  harness.dir.Write("MainMenu/MainMenu.ini",
+                    "[Options]\nSize=-1,-1\n[Button0]\nFileName=MainMenu/five.tga\nName=Play\nPosition=100, 100\n"
+                    "OnClick=clicks = (clicks or 0) + 1\n");
+  class ClickRoom : public ProbeRoom {
+  public:
+    void OnButtonEvent(COrbButton* button, int event) override {
+      if (button && button->GetName().EqualsNoCase("Play")) heard.push_back(event);
+    }
+    std::vector<int> heard;
+  };
+  mainMenu.reset();
+  mainMenu.emplace("MainMenu", []() -> CxGameWindow* { return new ClickRoom; });
+  RoomApp app(harness.Descriptor());
+  std::vector<int> heard;
+  int clicks = 0;
+  app.onFrame = [&](RoomApp& a) {
+    if (a.frames == 1) {
+      harness.window.Push(CxMessage::MouseMove, 0, 0, 105, 105);
+      harness.window.Push(CxMessage::LDown, 1, 0, 105, 105);
+      harness.window.Push(CxMessage::LUp, 0, 0, 105, 105);
+    }
+    if (a.frames == 10) {
+      heard = dynamic_cast<ClickRoom*>(a.GetCurrentRoom())->heard;
+      clicks = a.GetScriptEngine()->GetInteger("clicks", 0);
+      a.RequestQuit();
+    }
+  };
+  app.Main({"prog"});
+  EXPECT_EQ(heard, (std::vector<int>{2, 1, 0, 10}));  // enter, press, release inside, click
+  EXPECT_EQ(clicks, 1);
 }
