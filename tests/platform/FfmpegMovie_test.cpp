@@ -12,6 +12,7 @@
 #include "core/CxFileSystem.h"
 #include "graphics/CxDrawSurface.h"
 #include "media/MediaTestKit.h"
+#include "platform/ffmpeg/MovieSoundStream.h"
 #include "platform/null/NullClock.h"
 #include "support/MovieWriter.h"
 #include "support/TestSupport.h"
@@ -515,6 +516,24 @@ TEST(MovieSoundTrack, AMalformedBinkSoundPacketIsDroppedAndThePicturesGoOn) {
   EXPECT_TRUE(movie->IsSoundBroken());
   EXPECT_FALSE(movie->IsSoundPlaying());
   ElkUnregisterMovieDrivers("*");
+}
+
+TEST(MovieSoundStreamTest, SilenceFillsGapsAndAStalledVoiceKeepsTwoSecondsAtMost) {
+  MovieSoundStream stream(1000, 2);
+  int16_t out[8] = {1, 1, 1, 1, 1, 1, 1, 1};
+  EXPECT_EQ(stream.Read(out, 4), 4);  // nothing yet: silence, the voice goes on
+  EXPECT_EQ(out[0], 0);
+  std::vector<int16_t> frames(2 * 1500, 7);
+  stream.Append(frames.data(), 1500);
+  stream.Append(frames.data(), 1500);
+  EXPECT_EQ(stream.Buffered(), 2000);
+  EXPECT_EQ(stream.Read(out, 4), 4);
+  EXPECT_EQ(out[7], 7);
+  EXPECT_EQ(stream.FramesPlayed(), 4);
+  stream.Finish();
+  std::vector<int16_t> rest(2 * 3000);
+  EXPECT_EQ(stream.Read(rest.data(), 3000), 1996);
+  EXPECT_EQ(stream.Read(rest.data(), 10), 0);  // finished and empty: the voice ends
 }
 
 }  // namespace

@@ -6,6 +6,11 @@ void MovieSoundStream::Append(const int16_t* samples, int frames) {
   if (frames <= 0) return;
   std::lock_guard<std::mutex> lock(m_mutex);
   m_samples.insert(m_samples.end(), samples, samples + static_cast<size_t>(frames) * m_channels);
+  // A voice that is not being played (a paused device) must not let the
+  // stream grow with the movie: the oldest sound goes, the pictures set the pace.
+  const size_t limit = static_cast<size_t>(m_rate) * kMaxBufferedSeconds * m_channels;
+  if (m_samples.size() > limit)
+    m_samples.erase(m_samples.begin(), m_samples.begin() + static_cast<std::ptrdiff_t>(m_samples.size() - limit));
 }
 
 void MovieSoundStream::Clear() {

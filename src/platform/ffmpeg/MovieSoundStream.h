@@ -13,6 +13,9 @@
 
 class MovieSoundStream {
 public:
+  /// Sound kept waiting at most; older frames are dropped.
+  static constexpr int kMaxBufferedSeconds = 2;
+
   MovieSoundStream(int rate, int channels) : m_rate(rate), m_channels(channels) {}
 
   int Rate() const { return m_rate; }
