@@ -13,11 +13,13 @@
 #include "graphics/CxDrawSurface.h"
 #include "graphics/CxImageFilters.h"
 #include "graphics/CxTgaCodec.h"
+#include "media/CxAudioDevice.h"
 #include "media/CxSound.h"
 #include "orb/COrbCreditsDialog.h"
 #include "orb/COrbDialog.h"
 #include "script/CxEvent.h"
 #include "script/CxLuaEngine.h"
+#include "platform/null/NullAudio.h"
 #include "support/AppHarness.h"
 
 namespace {
@@ -248,4 +250,41 @@ TEST_F(OrbAppTest, PlayMovieSkipsAMissingFileUnlessItMustExist) {
   app.Main({"prog"});
   EXPECT_EQ(ElkGetErrorCount(), 1);
   EXPECT_TRUE(log.Contains("Could not open nope.bik"));
+}
+
+TEST_F(OrbAppTest, DeactivationPausesTheRoomSilencesTheSoundAndSlowsTheLoop) {
+  NullAudio audio;
+  ElkSetAudioDevice(&audio);
+  TestOrbApp app(harness.Descriptor());
+  int pausedWhileInactive = -1, volumeWhileInactive = -1, volumeBefore = -1, volumeAfter = -1;
+  int pausedAfter = -1;
+  uint32_t stepWhileInactive = 0, lastTick = 0;
+  app.onFrame = [&](TestOrbApp& a) {
+    const uint32_t now = ElkClock().Ticks();
+    if (a.frames == 2) {
+      CxSound::SetMasterVolume(90);
+      volumeBefore = CxSound::GetMasterVolume();
+      harness.window.Push(CxMessage::Activate, 0);
+    }
+    if (a.frames == 5) {
+      pausedWhileInactive = a.GetCurrentRoom()->GetPauseCount();
+      volumeWhileInactive = CxSound::GetMasterVolume();
+      stepWhileInactive = now - lastTick;
+      harness.window.Push(CxMessage::Activate, 1);
+    }
+    if (a.frames == 8) {
+      pausedAfter = a.GetCurrentRoom()->GetPauseCount();
+      volumeAfter = CxSound::GetMasterVolume();
+      a.RequestQuit();
+    }
+    lastTick = now;
+  };
+  app.Main({"prog"});
+  EXPECT_EQ(pausedWhileInactive, 1);
+  EXPECT_EQ(volumeWhileInactive, 0);
+  EXPECT_GE(stepWhileInactive, 50u);  // each iteration sleeps 50 ms while inactive
+  EXPECT_EQ(pausedAfter, 0);
+  EXPECT_EQ(volumeBefore, 90);
+  EXPECT_EQ(volumeAfter, 90);
+  ElkSetAudioDevice(nullptr);
 }
