@@ -16,6 +16,7 @@
 #include "orb/COrbApp.h"
 #include "orb/COrbButton.h"
 #include "script/CxEventKinds.h"
+#include "script/CxInterpolator.h"
 #include "script/CxLuaEngine.h"
 
 bool COrbWindow::s_skipFade = false;
@@ -203,6 +204,10 @@ int COrbWindow::OnRoomLoad() {
   ElkRegisterEventCreator(GetName(), this);
   ElkRegisterEventCreator("Room", this);
   m_loaded = true;
+  auto* app = dynamic_cast<COrbApp*>(CxApp::Get());
+  const CxInterpolator* globals = app ? app->GetGlobals() : nullptr;
+  m_variables = globals ? std::make_unique<CxInterpolator>(*globals) : std::make_unique<CxInterpolator>();
+  m_variables->SetString("ROOMNAME", GetName());
 
   COrbRoomDefinition definition;
   definition.minDifficulty = m_minDifficulty;
@@ -289,6 +294,7 @@ int COrbWindow::OnRoomUnload() {
   RemoveButtons();
   Unload();
   m_roomFileSystem.reset();
+  m_variables.reset();
   m_loaded = false;
   return CxGameWindow::OnRoomUnload();
 }

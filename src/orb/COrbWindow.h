@@ -21,6 +21,7 @@
 
 class COrbButton;
 class CxDirectoryFileSystem;
+class CxInterpolator;
 class CxMovie;
 
 // ---------------------------------------------------------------------------
@@ -157,6 +158,10 @@ public:
   void SetRoomPath(const char* path) { m_roomPath = path ? path : ""; }
   const CxString& GetRoomPath() const { return m_roomPath; }
   CxOptions& GetDefinition() { return m_definition; }
+  /// The room's own variables while loaded: a copy of the application's
+  /// global set made at load, with "ROOMNAME" = the room's name; nullptr
+  /// while unloaded.
+  const CxInterpolator* GetVariables() const { return m_variables.get(); }
   CxChannelHandle GetRoomChannel() const { return m_roomChannel; }
   int GetRoomState() const { return m_roomState; }
   int GetScore() const { return m_score; }
@@ -221,6 +226,7 @@ private:
   CxOptions m_definition;
   CxString m_roomPath;
   std::unique_ptr<CxDirectoryFileSystem> m_roomFileSystem;
+  std::unique_ptr<CxInterpolator> m_variables;
   std::vector<COrbButton*> m_buttons;  // own and shared; the own ones are owned by m_ownButtons
   std::vector<std::unique_ptr<COrbButton>> m_ownButtons;
   std::vector<CxMovie*> m_ambientMovies;

@@ -19,6 +19,7 @@
 #include "graphics/CxDrawSurface.h"
 #include "orb/COrbApp.h"
 #include "orb/COrbButton.h"
+#include "script/CxInterpolator.h"
 #include "script/CxLuaEngine.h"
 #include "support/AppHarness.h"
 
@@ -43,7 +44,7 @@ public:
   explicit RoomApp(const CxAppDescriptor& d) : COrbApp(d) {}
   void Start() override {
     COrbApp::Start();
-    GotoRoom("MainMenu");
+    GotoRoom(firstRoom);
   }
   // Errors stay in the log: no player is there to answer an error box.
   ErrorBoxChoice ShowErrorBox(const char* caption, const char* text) override {
@@ -60,6 +61,7 @@ public:
   int RunLua(const char* text) { return GetScriptEngine()->RunString(text); }
   CxString LuaString(const char* name) { return GetScriptEngine()->GetString(name, ""); }
   int frames = 0;
+  const char* firstRoom = "MainMenu";
   std::function<void(RoomApp&)> onFrame;
 };
 
@@ -154,6 +156,35 @@ TEST_F(OrbWindowTest, MissingDefinitionLeavesAnEmptyRoomWithoutError) {
   app.Main({"prog"});
   EXPECT_EQ(started, 1);
   EXPECT_EQ(ElkGetErrorCount(), 0);
+}
+
+TEST_F(OrbWindowTest, RoomVariablesCopyTheGlobalsAtLoadAndNameTheRoom) {
+  RoomApp app(harness.Descriptor());
+  app.firstRoom = "Other";
+  std::string expanded, afterGlobalChange;
+  bool goneAfterUnload = false;
+  ProbeRoom* menu = nullptr;
+  app.onFrame = [&](RoomApp& a) {
+    if (a.frames == 2) {
+      a.GetGlobals()->SetInt("level", 4);
+      a.GotoRoom("MainMenu");
+    }
+    if (a.frames == 3) {
+      menu = a.Room();
+      expanded = menu->GetVariables()->Expand("$ROOMNAME $level").str();
+      a.GetGlobals()->SetInt("level", 5);
+      afterGlobalChange = menu->GetVariables()->Expand("$level").str();
+      a.GotoRoom("Other");
+    }
+    if (a.frames == 5) {
+      goneAfterUnload = menu && menu->GetVariables() == nullptr;
+      a.RequestQuit();
+    }
+  };
+  app.Main({"prog"});
+  EXPECT_EQ(expanded, "MainMenu 4");
+  EXPECT_EQ(afterGlobalChange, "4");
+  EXPECT_TRUE(goneAfterUnload);
 }
 
 // --- idle time-outs ------------------------------------------------------------
