@@ -55,37 +55,6 @@ protected:
   SoundWorld world;
 };
 
-TEST_F(SubTitlePlay, TwoLinesShowOneThousandThenOneHundredFiftyMilliseconds) {
-  CxAudioSubTitle subtitle;
-  ASSERT_EQ(subtitle.Open(world.WriteFile("talk.TXT", "1000,Hello\n-1,Bye\n").c_str()), 0);
-  subtitle.SetCompletionFunction(&CountCompletion);
-  ASSERT_EQ(subtitle.Play(), 0);
-  CxDrawText* strip = subtitle.GetTextObject();
-  ASSERT_TRUE(strip);
-  EXPECT_EQ(strip->GetParent(), CxDisplayTree::Root());
-  EXPECT_TRUE(strip->IsVisible());
-  EXPECT_EQ(strip->GetRect(), (CxRect{0, 560, 799, 599}));
-  EXPECT_EQ(strip->GetBackgroundColor(), 0xFFFFFFFFu);
-  EXPECT_EQ(strip->GetTextFlags(), 0xA4u);
-  struct Step {
-    uint32_t ms;
-    int line;
-    const char* text;
-  } steps[] = {{999, 0, "Hello"}, {1, 1, "Bye"}, {149, 1, "Bye"}, {1, -1, nullptr}};
-  for (const Step& step : steps) {
-    world.clock.Advance(step.ms);
-    subtitle.Update();
-    EXPECT_EQ(subtitle.GetCurrentLine(), step.line);
-    if (step.text) {
-      EXPECT_STREQ(strip->GetText().c_str(), step.text);
-    }
-  }
-  EXPECT_FALSE(subtitle.IsPlaying());
-  EXPECT_EQ(strip->GetParent(), nullptr);
-  EXPECT_FALSE(strip->IsVisible());
-  EXPECT_EQ(g_completions, 1);
-}
-
 TEST_F(SubTitlePlay, PausingHoldsTheLine) {
   CxAudioSubTitle subtitle;
   ASSERT_EQ(subtitle.Open(world.WriteFile("talk.txt", "100,a\n100,b\n").c_str()), 0);

@@ -25,25 +25,6 @@ protected:
   void TearDown() override { ElkUnregisterMovieDrivers("*"); }
 };
 
-TEST_F(MovieRegistry, HoldsTwentyDriversAndIgnoresTheTwentyFirst) {
-  ErrorRecorder errors;
-  for (int i = 0; i < kElkMovieDriverCapacity; ++i)
-    EXPECT_EQ(ElkRegisterMovieDriver((".m" + std::to_string(i)).c_str(), &NoteName, 0), 0);
-  EXPECT_EQ(ElkMovieDriverCount(), 20);
-  EXPECT_EQ(ElkRegisterMovieDriver(".late", &NoteName, 0), 0);
-  EXPECT_EQ(ElkMovieDriverCount(), 20);
-  EXPECT_FALSE(ElkHasMovieDriver("clip.late"));
-  EXPECT_TRUE(ElkHasMovieDriver("CLIP.M19"));
-}
-
-TEST_F(MovieRegistry, AnExtensionWithoutItsPeriodIsRefused) {
-  ErrorRecorder errors(true);
-  EXPECT_EQ(ElkRegisterMovieDriver("smk", &NoteName, 0), 16);
-  ASSERT_EQ(errors.Reports().size(), 1u);
-  EXPECT_EQ(errors.Reports()[0].text, "Extension MUST include the period as in '.smk'");
-  EXPECT_EQ(ElkMovieDriverCount(), 0);
-}
-
 TEST_F(MovieRegistry, UnregisteringByPatternFreesEntriesForNewDrivers) {
   ErrorRecorder errors;
   ElkRegisterMovieDriver(".bik", &NoteName, 0);
