@@ -16,6 +16,7 @@
 #include "media/CxWave.h"
 #include "graphics/CxDisplayTree.h"
 #include "graphics/CxFont.h"
+#include "media/CxMovie.h"
 #include "media/CxMovieDriver.h"
 #include "orb/COrbButton.h"
 #include "orb/COrbCreditsDialog.h"
@@ -108,6 +109,8 @@ void COrbApp::Initialize() {
     RegisterOrbScriptFunctions(*engine, *this);
     RegisterOrbSpriteScriptFunctions(*engine);
   }
+  // Rollover sounds keep quiet while a movie plays.
+  COrbButton::SetMoviePlayingQuery(&ElkIsAnyMoviePlaying);
   COrbIniDefinition ini;
   ElkReadOrbIni(m_orbOptions, &ini);
   CreateGlobalButtons(ini);
@@ -226,7 +229,7 @@ int COrbApp::PlayMovie(const char* file, int x, int y, bool skippable, bool must
     if (mustExist) return ReportError(2, "Could not open %s", file ? file : "");
     return 0;
   }
-  return 0;  // the movie player joins here
+  return ElkPlayMovieModal(name, x, y, false, false, skippable);
 }
 
 void COrbApp::OnActivate() {

@@ -12,6 +12,8 @@
 #include "core/CxLog.h"
 #include "graphics/CxDisplayTree.h"
 #include "graphics/CxDrawSurface.h"
+#include "media/CxMovie.h"
+#include "media/CxMovieDriver.h"
 #include "media/CxWave.h"
 #include "orb/COrbApp.h"
 #include "orb/COrbButton.h"
@@ -639,9 +641,30 @@ void COrbWindow::OnNotify(int a, int b, int c, int d) {
 // ---------------------------------------------------------------------------
 // Movies
 
-// The movie player joins here: until then ambient movies and fades are skipped.
-void COrbWindow::BuildAmbientMovies(const COrbRoomDefinition& definition) {}
+void COrbWindow::BuildAmbientMovies(const COrbRoomDefinition& definition) {
+  for (const COrbAmbientMovieDefinition& d : definition.ambientMovies) {
+    auto movie = std::make_unique<CxMovie>();
+    movie->SetLooping(true);
+    if (movie->Open(d.fileName, nullptr) != 0) {
+      ElkLog("Room %s: could not open the ambient movie %s", GetName().c_str(), d.fileName.c_str());
+      continue;
+    }
+    movie->SetTransparentPixelAt(CxPoint{0, 0});
+    movie->SetZOrder(2147483647u);  // behind everything else in the room
+    movie->AttachTo(this);
+    movie->Show(d.position.x, d.position.y, kTopLeft);
+    movie->Play(false, false);
+    m_ambientMovies.push_back(std::move(movie));
+  }
+}
 
-void COrbWindow::DeleteAmbientMovies() { m_ambientMovies.clear(); }
+void COrbWindow::DeleteAmbientMovies() {
+  for (const std::unique_ptr<CxMovie>& movie : m_ambientMovies) movie->Close();
+  m_ambientMovies.clear();
+}
 
-void COrbWindow::PlayFade(const char* file) {}
+void COrbWindow::PlayFade(const char* file) {
+  // Fades are optional: a missing file (and its open-format sibling) is skipped.
+  const CxString name = ElkResolveMovieFileName(file);
+  if (ElkFsFileExists(name)) ElkPlayMovieModal(name, -1, -1, false, false, false);
+}

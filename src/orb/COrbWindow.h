@@ -229,7 +229,7 @@ private:
   std::unique_ptr<CxInterpolator> m_variables;
   std::vector<COrbButton*> m_buttons;  // own and shared; the own ones are owned by m_ownButtons
   std::vector<std::unique_ptr<COrbButton>> m_ownButtons;
-  std::vector<CxMovie*> m_ambientMovies;
+  std::vector<std::unique_ptr<CxMovie>> m_ambientMovies;
   CxChannelHandle m_roomChannel = 0;
   int m_roomState = -1;
   CxDrawText m_scoreText;

@@ -14,13 +14,16 @@
 #include "graphics/CxImageFilters.h"
 #include "graphics/CxTgaCodec.h"
 #include "media/CxAudioDevice.h"
+#include "media/CxMovie.h"
 #include "media/CxSound.h"
 #include "orb/COrbCreditsDialog.h"
 #include "orb/COrbDialog.h"
 #include "script/CxEvent.h"
 #include "script/CxLuaEngine.h"
+#include "platform/ffmpeg/FfmpegMovie.h"
 #include "platform/null/NullAudio.h"
 #include "support/AppHarness.h"
+#include "support/MovieWriter.h"
 
 namespace {
 
@@ -250,6 +253,75 @@ TEST_F(OrbAppTest, PlayMovieSkipsAMissingFileUnlessItMustExist) {
   app.Main({"prog"});
   EXPECT_EQ(ElkGetErrorCount(), 1);
   EXPECT_TRUE(log.Contains("Could not open nope.bik"));
+}
+
+struct IntroCase {
+  const char* name;
+  const char* options;
+  int played;
+};
+
+class OrbAppIntroTest : public OrbAppTest, public testing::WithParamInterface<IntroCase> {};
+
+TEST_P(OrbAppIntroTest, IntroMoviesThatExistPlayInFileOrderBeforeTheFirstRoom) {
+  const IntroCase& c = GetParam();
+  ElkRegisterFfmpegMovieDrivers();
+  ApngSpec spec;
+  spec.width = 32;
+  spec.height = 24;
+  spec.colours = {0xFFFF0000u, 0xFF00FF00u};
+  harness.dir.Write("first.apng", WriteApng(spec));
+  harness.dir.Write("second.apng", WriteApng(spec));
+  harness.dir.Write("orb.ini", "[IntroMovies]\nA=first.apng\nB=missing.apng\nC=second.apng\n");
+  harness.WriteOptions(c.options);
+  TestOrbApp app(harness.Descriptor());
+  std::vector<std::string> seen;
+  app.onFrame = [&](TestOrbApp& a) {
+    if (auto* movie = dynamic_cast<CxMovie*>(CxDisplayTree::Modal())) {
+      CxString name;
+      movie->GetFileName(&name);
+      if (seen.empty() || seen.back() != name.str()) seen.push_back(name.str());
+      return;
+    }
+    a.RequestQuit();
+  };
+  app.Main({"prog"});
+  EXPECT_EQ(static_cast<int>(seen.size()), c.played);
+  if (c.played == 2) {
+    EXPECT_EQ(seen, (std::vector<std::string>{"first.apng", "second.apng"}));
+  }
+  EXPECT_EQ(ElkGetErrorCount(), 0);  // a missing intro movie is skipped silently
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OrbAppIntroTest,
+                         testing::Values(IntroCase{"Played", "", 2},
+                                         IntroCase{"SkipIntroMovies", "[Startup]\nSkipIntroMovies=1\n", 0}),
+                         [](const testing::TestParamInfo<IntroCase>& info) { return info.param.name; });
+
+TEST_F(OrbAppTest, PlayMovieFromAScriptReturnsWhenTheMovieHasEnded) {
+  ElkRegisterFfmpegMovieDrivers();
+  ApngSpec spec;
+  spec.width = 32;
+  spec.height = 24;
+  spec.colours = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu};
+  harness.dir.Write("clip.apng", WriteApng(spec));
+  TestOrbApp app(harness.Descriptor());
+  int framesDuringMovie = 0, afterSeenDuring = 0, after = 0;
+  app.onFrame = [&](TestOrbApp& a) {
+    CxLuaEngine* lua = a.GetScriptEngine();
+    if (dynamic_cast<CxMovie*>(CxDisplayTree::Modal())) {
+      ++framesDuringMovie;
+      afterSeenDuring += lua->GetInteger("after", 0);
+      return;
+    }
+    if (a.frames == 2) lua->RunString("PlayMovie('clip.apng') after = 1");
+    after = lua->GetInteger("after", 0);
+    if (a.frames > 2) a.RequestQuit();
+  };
+  app.Main({"prog"});
+  EXPECT_GT(framesDuringMovie, 2);
+  EXPECT_EQ(afterSeenDuring, 0);  // the script waited for the end
+  EXPECT_EQ(after, 1);
 }
 
 TEST_F(OrbAppTest, DeactivationPausesTheRoomSilencesTheSoundAndSlowsTheLoop) {

@@ -16,12 +16,16 @@
 #include "graphics/CxFontTestKit.h"
 #include "graphics/CxImageFilters.h"
 #include "graphics/CxTgaCodec.h"
+#include "graphics/CxDisplayTree.h"
 #include "graphics/CxDrawSurface.h"
+#include "media/CxMovie.h"
 #include "orb/COrbApp.h"
 #include "orb/COrbButton.h"
 #include "script/CxInterpolator.h"
 #include "script/CxLuaEngine.h"
+#include "platform/ffmpeg/FfmpegMovie.h"
 #include "support/AppHarness.h"
+#include "support/MovieWriter.h"
 
 namespace {
 
@@ -655,3 +659,95 @@ TEST_F(OrbWindowTest, RoomHearsItsButtonsThroughNotifications) {
   EXPECT_EQ(heard, (std::vector<int>{2, 1, 0, 10}));  // enter, press, release inside, click
   EXPECT_EQ(clicks, 1);
 }
+
+// --- movies ----------------------------------------------------------------------
+
+namespace {
+
+// Three flat frames of 32 × 24, 50 ms each.
+void WriteMovie(const TempDir& dir, const std::string& name) {
+  ApngSpec spec;
+  spec.width = 32;
+  spec.height = 24;
+  spec.colours = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu};
+  dir.Write(name, WriteApng(spec));
+}
+
+}  // namespace
+
+TEST_F(OrbWindowTest, AmbientMoviesLoopBehindTheRoomWhileItIsLoaded) {
+  ElkRegisterFfmpegMovieDrivers();
+  WriteMovie(harness.dir, "MainMenu/ambient.apng");
+  harness.dir.Write("MainMenu/MainMenu.ini",
+                    "[Options]\nSize=-1,-1\n[AmbientMovie0]\nFileName=MainMenu/ambient.bik\nPosition=5, 6\n"
+                    "[AmbientMovie1]\nFileName=MainMenu/missing.bik\n[AmbientMovie3]\nFileName=MainMenu/ambient.bik\n");
+  RoomApp app(harness.Descriptor());
+  int movies = 0, moviesAfter = -1;
+  bool placed = false, playing = false;
+  app.onFrame = [&](RoomApp& a) {
+    if (a.frames == 1) {
+      for (CxDisplayObject* child : a.Room()->GetChildren()) {
+        auto* movie = dynamic_cast<CxMovie*>(child);
+        if (!movie) continue;
+        ++movies;
+        placed = movie->GetPosition() == CxPoint{5, 6} && movie->GetZOrder() == 2147483647u && movie->IsLooping();
+      }
+    }
+    if (a.frames == 40) {  // long past the movie's three frames
+      for (CxDisplayObject* child : a.Room()->GetChildren())
+        if (auto* movie = dynamic_cast<CxMovie*>(child)) playing = movie->IsPlaying();
+      a.GotoRoom("Other");
+    }
+    if (a.frames == 42) {
+      moviesAfter = CxMovie::MovieCount();
+      a.RequestQuit();
+    }
+  };
+  app.Main({"prog"});
+  EXPECT_EQ(movies, 1);  // reading stops at the first section without a file; a missing one is left out
+  EXPECT_TRUE(placed);
+  EXPECT_TRUE(playing);
+  EXPECT_EQ(moviesAfter, 0);
+  EXPECT_TRUE(log.Contains("Room MainMenu: could not open the ambient movie MainMenu/missing.bik"));
+}
+
+struct FadeCase {
+  const char* name;
+  bool fadeFile;
+  bool skipFade;
+  bool played;
+};
+
+class OrbWindowFadeTest : public OrbWindowTest, public testing::WithParamInterface<FadeCase> {};
+
+TEST_P(OrbWindowFadeTest, EntryFadePlaysWithTheRoomPausedWhenItsFileExists) {
+  const FadeCase& c = GetParam();
+  ElkRegisterFfmpegMovieDrivers();
+  harness.dir.Write("MainMenu/MainMenu.ini", "[Options]\nSize=-1,-1\n");
+  RoomApp app(harness.Descriptor());
+  app.firstRoom = "Other";  // MainMenu comes once the window is active, so activation cannot resume it
+  bool played = false, pausedDuringFade = true;
+  app.onFrame = [&](RoomApp& a) {
+    if (dynamic_cast<CxMovie*>(CxDisplayTree::Modal())) {
+      played = true;
+      if (auto* room = dynamic_cast<ProbeRoom*>(a.GetCurrentRoom())) pausedDuringFade &= room->IsPaused();
+      return;
+    }
+    if (a.frames == 5) {
+      if (c.fadeFile) WriteMovie(harness.dir, "COMMON/FADE0.apng");  // stands in for "COMMON/FADE0.SMK"
+      COrbWindow::SetSkipFade(c.skipFade);
+      a.GotoRoom("MainMenu");
+    }
+    if (a.Room() && !a.Room()->IsPaused()) a.RequestQuit();
+  };
+  app.Main({"prog"});
+  EXPECT_EQ(played, c.played);
+  EXPECT_TRUE(pausedDuringFade);
+  EXPECT_FALSE(COrbWindow::GetSkipFade());  // the switch serves one entry
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OrbWindowFadeTest,
+                         testing::Values(FadeCase{"Played", true, false, true},
+                                         FadeCase{"SkippedWhenAsked", true, true, false},
+                                         FadeCase{"MissingFileIsSkipped", false, false, false}),
+                         [](const testing::TestParamInfo<FadeCase>& info) { return info.param.name; });
