@@ -11,13 +11,13 @@
 #include "core/CxLog.h"
 #include "core/CxRandom.h"
 #include "graphics/CxCursorManager.h"
-#include "graphics/CxDrawSurface.h"
-#include "graphics/CxImageFilters.h"
-#include "media/CxWave.h"
 #include "graphics/CxDisplayTree.h"
+#include "graphics/CxDrawSurface.h"
 #include "graphics/CxFont.h"
+#include "graphics/CxImageFilters.h"
 #include "media/CxMovie.h"
 #include "media/CxMovieDriver.h"
+#include "media/CxWave.h"
 #include "orb/COrbButton.h"
 #include "orb/COrbCreditsDialog.h"
 #include "orb/COrbDialog.h"
@@ -78,8 +78,10 @@ void ElkReadOrbIni(CxOptions& options, COrbIniDefinition* out) {
   for (CxOptionVariable* v = options.FirstVariable("Cursors"); v; v = options.NextVariable("Cursors")) {
     COrbIniDefinition::Cursor cursor;
     cursor.name = v->m_name;
-    if (ElkParseCursorLine(v->m_value, &cursor.hotX, &cursor.hotY, &cursor.file)) out->cursors.push_back(cursor);
-    else ElkLog("orb.ini: cursor %s: \"%s\" is not \"x, y, file\"", v->m_name.c_str(), v->m_value.c_str());
+    if (ElkParseCursorLine(v->m_value, &cursor.hotX, &cursor.hotY, &cursor.file))
+      out->cursors.push_back(cursor);
+    else
+      ElkLog("orb.ini: cursor %s: \"%s\" is not \"x, y, file\"", v->m_name.c_str(), v->m_value.c_str());
   }
   out->introMovies.clear();
   for (CxOptionVariable* v = options.FirstVariable("IntroMovies"); v; v = options.NextVariable("IntroMovies"))

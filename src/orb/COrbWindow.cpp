@@ -224,9 +224,9 @@ int COrbWindow::OnRoomLoad() {
     AttachToRoot();
     Show(0, 0, kTopLeft);
   } else if (definition.size.x != 0 && definition.size.y != 0) {
-    CxWindowApp* app = WindowApp();
-    const int width = definition.size.x == -1 && app ? app->GetAppWidth() : definition.size.x;
-    const int height = definition.size.y == -1 && app ? app->GetAppHeight() : definition.size.y;
+    CxWindowApp* windowApp = WindowApp();
+    const int width = definition.size.x == -1 && windowApp ? windowApp->GetAppWidth() : definition.size.x;
+    const int height = definition.size.y == -1 && windowApp ? windowApp->GetAppHeight() : definition.size.y;
     if (width > 0 && height > 0) {
       SetSize(width, height);
       SetPosition(0, 0, kTopLeft);
@@ -307,7 +307,7 @@ void COrbWindow::RoomUpdate() {
     ++m_idleCount;
     OnTimeOut(m_idleCount);
     // The script may have stopped the timer or changed the idle time.
-    if (m_idleTimer.IsRunning()) m_idleTimer.Start(m_idleTime < 0 ? CxTimer::kNoEnd : static_cast<uint32_t>(m_idleTime));
+    if (m_idleTimer.IsRunning()) m_idleTimer.Start(IdleDuration());
   }
   CxGameWindow::RoomUpdate();
 }
@@ -434,15 +434,20 @@ void COrbWindow::StepBulge() {
 // ---------------------------------------------------------------------------
 // Idle timer
 
+uint32_t COrbWindow::IdleDuration() const {
+  // A negative idle time never runs out (−1 is the timer's own "no end").
+  return m_idleTime < 0 ? CxTimer::kNoEnd : static_cast<uint32_t>(m_idleTime);
+}
+
 void COrbWindow::StartIdleTimer() {
   m_idleTimer.Stop();
   m_idleCount = 0;
-  m_idleTimer.Start(m_idleTime < 0 ? CxTimer::kNoEnd : static_cast<uint32_t>(m_idleTime));
+  m_idleTimer.Start(IdleDuration());
 }
 
 void COrbWindow::ResetIdleTimer() {
   if (!m_idleTimer.IsRunning() || IsPaused()) return;
-  m_idleTimer.Start(m_idleTime < 0 ? CxTimer::kNoEnd : static_cast<uint32_t>(m_idleTime));
+  m_idleTimer.Start(IdleDuration());
   if (m_resetCountOnInput) m_idleCount = 0;
 }
 
@@ -536,8 +541,10 @@ std::unique_ptr<COrbButton> ElkMakeOrbButton(const COrbButtonDefinition& definit
   if (button->Load(definition.fileName, definition.numFrames) != 0)
     ElkLog("Button %s: could not load %s", definition.name.c_str(), definition.fileName.c_str());
   if (CxDrawSurface* surface = button->GetSurface()) {
-    if (surface->GetBitsPerPixel() == 32) button->SetBlitMode(3);
-    else if (surface->GetWidth() > 0 && surface->GetHeight() > 0) button->SetTransparentPixelAt(CxPoint{0, 0});
+    if (surface->GetBitsPerPixel() == 32)
+      button->SetBlitMode(3);
+    else if (surface->GetWidth() > 0 && surface->GetHeight() > 0)
+      button->SetTransparentPixelAt(CxPoint{0, 0});
   }
   button->SetUserValue(definition.controlId);
   button->SetSpriteFlag(CxSprite::kPixelExact, definition.maskOnly);
@@ -610,19 +617,33 @@ COrbButton* COrbWindow::FindButton(const char* name) const {
 bool COrbWindow::OnButtonCommand(const CxString& command, const std::vector<CxString>& arguments) {
   static const char* const kCommands[] = {"StartFlashButton", "StopFlashButton", "SetButtonState", "ShowButton",
                                           "HideButton",       "DisableButton",   "EnableButton"};
-  const char* const* known =
-      std::find_if(std::begin(kCommands), std::end(kCommands), [&command](const char* c) { return command.EqualsNoCase(c); });
+  const char* const* known = std::find_if(std::begin(kCommands), std::end(kCommands),
+                                          [&command](const char* c) { return command.EqualsNoCase(c); });
   if (known == std::end(kCommands)) return false;
   COrbButton* button = FindButton(TextArgument(arguments, 0));
   if (!button) return true;  // a button the room does not have: nothing
   switch (known - std::begin(kCommands)) {
-    case 0: button->StartFlash(arguments.size() > 1 ? Argument(arguments, 1) : COrbButton::kDefaultFlashPeriod); break;
-    case 1: button->StopFlash(); break;
-    case 2: button->SetButtonState(Argument(arguments, 1)); break;
-    case 3: button->Show(); break;
-    case 4: button->Hide(); break;
-    case 5: button->Disable(); break;
-    default: button->Enable(); break;
+    case 0:
+      button->StartFlash(arguments.size() > 1 ? Argument(arguments, 1) : COrbButton::kDefaultFlashPeriod);
+      break;
+    case 1:
+      button->StopFlash();
+      break;
+    case 2:
+      button->SetButtonState(Argument(arguments, 1));
+      break;
+    case 3:
+      button->Show();
+      break;
+    case 4:
+      button->Hide();
+      break;
+    case 5:
+      button->Disable();
+      break;
+    default:
+      button->Enable();
+      break;
   }
   return true;
 }

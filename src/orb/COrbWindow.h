@@ -48,9 +48,9 @@ struct COrbButtonDefinition {
 /// "Score": made only with a font and a non-empty area.
 struct COrbScoreDefinition {
   CxString font;
-  CxRect area;                     // inclusive edges, room coordinates
-  uint32_t color = 0xFF000000u;    // ARGB, always opaque
-  int pointSize = 30;              // 1 … CxFont::kMaxSize
+  CxRect area;                   // inclusive edges, room coordinates
+  uint32_t color = 0xFF000000u;  // ARGB, always opaque
+  int pointSize = 30;            // 1 … CxFont::kMaxSize
   bool alwaysDirty = false;
   bool IsMade() const { return !font.IsEmpty() && !area.IsEmpty(); }
 };
@@ -68,7 +68,7 @@ struct COrbAmbientMovieDefinition {
 
 struct COrbRoomDefinition {
   CxString background;
-  CxPoint size;  // used without a background; −1 means the application's width or height
+  CxPoint size;                          // used without a background; −1 means the application's width or height
   std::vector<CxString> timeOutScripts;  // "OnTimeOut1", "OnTimeOut2", … up to the first gap
   int idleTime = 30000;
   int maxIdleCount = 3;
@@ -218,6 +218,7 @@ private:
   void RunScriptText(const char* text);
   void PlayFade(const char* file);
   void OnInput();
+  uint32_t IdleDuration() const;
   void StepBulge();
   void ShowScore();
 

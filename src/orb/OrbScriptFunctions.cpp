@@ -134,8 +134,10 @@ int EraseSprite(lua_State* L) {
 
 int GetCurRoomPtr(lua_State* L) {
   CxGameWindow* room = App(L)->GetCurrentRoom();
-  if (room) lua_pushnumber(L, room->GetHandle());
-  else lua_pushnil(L);
+  if (room)
+    lua_pushnumber(L, room->GetHandle());
+  else
+    lua_pushnil(L);
   return 1;
 }
 
@@ -154,7 +156,8 @@ int RoomSetTimer(lua_State* L) {
   const int id = ElkCheckInt(L, 2);
   const int interval = ElkCheckInt(L, 3);
   const int parameter = ElkOptInt(L, 4, 0);
-  if (room) room->SetTimer(static_cast<uint32_t>(id), static_cast<uint32_t>(interval), static_cast<uint32_t>(parameter));
+  if (room)
+    room->SetTimer(static_cast<uint32_t>(id), static_cast<uint32_t>(interval), static_cast<uint32_t>(parameter));
   return 0;
 }
 

@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "app/CxGameRoomRegistrar.h"
-#include "core/CxLog.h"
 #include "app/CxGameWindow.h"
+#include "core/CxLog.h"
 #include "graphics/CxCursorManager.h"
 #include "graphics/CxDisplayTree.h"
 #include "graphics/CxDrawSurface.h"
@@ -18,10 +18,10 @@
 #include "media/CxSound.h"
 #include "orb/COrbCreditsDialog.h"
 #include "orb/COrbDialog.h"
-#include "script/CxEvent.h"
-#include "script/CxLuaEngine.h"
 #include "platform/ffmpeg/FfmpegMovie.h"
 #include "platform/null/NullAudio.h"
+#include "script/CxEvent.h"
+#include "script/CxLuaEngine.h"
 #include "support/AppHarness.h"
 #include "support/MovieWriter.h"
 
@@ -106,8 +106,7 @@ TEST_F(OrbAppTest, SystemEventsRunOnTheSystemChannelAndSetVariables) {
 }
 
 TEST_F(OrbAppTest, RoomTimersAndSpritesFromScriptsUseLiveHandlesOnly) {
-  harness.dir.Write("startup.lua",
-                    "function Tick() ticks = (ticks or 0) + 1 end\n");
+  harness.dir.Write("startup.lua", "function Tick() ticks = (ticks or 0) + 1 end\n");
   TestOrbApp app(harness.Descriptor());
   int ticks = 0;
   app.onFrame = [&](TestOrbApp& a) {
@@ -147,16 +146,14 @@ TEST_P(OrbCursorLineTest, HotSpotThenTheFileToTheEnd) {
   EXPECT_EQ(file, CxString(c.file));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, OrbCursorLineTest,
-                         testing::Values(CursorLineCase{"3, 3, common/arrow.tga", true, 3, 3, "common/arrow.tga"},
-                                         CursorLineCase{"5,0,arrow_handPoint.png", true, 5, 0, "arrow_handPoint.png"},
-                                         CursorLineCase{" -1 , 2 , my cursor.tga  ", true, -1, 2, "my cursor.tga"},
-                                         CursorLineCase{"3, 3", false, 0, 0, ""},
-                                         CursorLineCase{"3, 3,   ", false, 0, 0, ""},
-                                         CursorLineCase{"a, 3, x.tga", false, 0, 0, ""},
-                                         CursorLineCase{"3; 3; x.tga", false, 0, 0, ""},
-                                         CursorLineCase{"99999999999, 3, x.tga", false, 0, 0, ""},
-                                         CursorLineCase{"", false, 0, 0, ""}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OrbCursorLineTest,
+    testing::Values(CursorLineCase{"3, 3, common/arrow.tga", true, 3, 3, "common/arrow.tga"},
+                    CursorLineCase{"5,0,arrow_handPoint.png", true, 5, 0, "arrow_handPoint.png"},
+                    CursorLineCase{" -1 , 2 , my cursor.tga  ", true, -1, 2, "my cursor.tga"},
+                    CursorLineCase{"3, 3", false, 0, 0, ""}, CursorLineCase{"3, 3,   ", false, 0, 0, ""},
+                    CursorLineCase{"a, 3, x.tga", false, 0, 0, ""}, CursorLineCase{"3; 3; x.tga", false, 0, 0, ""},
+                    CursorLineCase{"99999999999, 3, x.tga", false, 0, 0, ""}, CursorLineCase{"", false, 0, 0, ""}));
 
 TEST_F(OrbAppTest, GarbageOrbIniStartsWithWhatParsesAndLogsTheRest) {
   WriteCursorPicture("hand.tga");

@@ -11,19 +11,19 @@
 
 #include "app/CxClock.h"
 #include "app/CxGameRoomRegistrar.h"
-#include "core/CxLog.h"
 #include "core/CxFileSystem.h"
+#include "core/CxLog.h"
+#include "graphics/CxDisplayTree.h"
+#include "graphics/CxDrawSurface.h"
 #include "graphics/CxFontTestKit.h"
 #include "graphics/CxImageFilters.h"
 #include "graphics/CxTgaCodec.h"
-#include "graphics/CxDisplayTree.h"
-#include "graphics/CxDrawSurface.h"
 #include "media/CxMovie.h"
 #include "orb/COrbApp.h"
 #include "orb/COrbButton.h"
+#include "platform/ffmpeg/FfmpegMovie.h"
 #include "script/CxInterpolator.h"
 #include "script/CxLuaEngine.h"
-#include "platform/ffmpeg/FfmpegMovie.h"
 #include "support/AppHarness.h"
 #include "support/MovieWriter.h"
 
@@ -243,7 +243,9 @@ INSTANTIATE_TEST_SUITE_P(
         IdleCase{"InputRestartsTheTimerAndTheCount",
                  "IdleTime=500\nMaxIdleCount=2\n",
                  700,
-                 [](RoomApp& a) { a.Room()->OnMouseMove(0, CxPoint{5, 5}); },
+                 [](RoomApp& a) {
+                   a.Room()->OnMouseMove(0, CxPoint{5, 5});
+                 },
                  {{'1', 500}, {'1', 1200}, {'2', 1700}}},
         IdleCase{"PausingTheRoomStopsTheIdleTime",
                  "IdleTime=500\nMaxIdleCount=1\n",
@@ -254,8 +256,11 @@ INSTANTIATE_TEST_SUITE_P(
                    a.ResumeRoom();
                  },
                  {{'1', 1500}}},
-        IdleCase{"KilledTimerFiresNothing", "IdleTime=300\n", 100,
-                 [](RoomApp& a) { a.RunLua("DoEvent('Room.KillIdleTimer()')"); }, {}}),
+        IdleCase{"KilledTimerFiresNothing",
+                 "IdleTime=300\n",
+                 100,
+                 [](RoomApp& a) { a.RunLua("DoEvent('Room.KillIdleTimer()')"); },
+                 {}}),
     [](const testing::TestParamInfo<IdleCase>& info) { return info.param.name; });
 
 // --- events, commands and the score ----------------------------------------------
@@ -361,17 +366,32 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, OrbWindowLevelTest,
     testing::Values(
         LevelCase{"AboveMaxLevelIsIgnoredButStillAnnounced", "[Options]\nMaxLevel=9\n", {{"SetLevel", "12"}}, 0, 0, 1},
-        LevelCase{"SetLevelWithinTheRange", "", {{"setlevel", "7"}, {"NextLevel"}, {"NextLevel"}, {"NextLevel"}},
-                  9, 0, 4},
-        LevelCase{"PrevLevelStopsAtTheMinimum", "[Options]\nMinLevel=2\nMaxLevel=4\n",
-                  {{"SetLevel", "3"}, {"PrevLevel"}, {"PrevLevel"}}, 2, 0, 3},
-        LevelCase{"LevelRangeAtTheIntegerLimit", "[Options]\nMaxLevel=2147483647\n",
-                  {{"SetLevel", "2147483647"}, {"NextLevel"}}, 2147483647, 0, 2},
-        LevelCase{"DifficultyStepsWithinZeroToTwo", "",
-                  {{"IncreaseDifficulty"}, {"IncreaseDifficulty"}, {"IncreaseDifficulty"}}, 0, 2, 0},
-        LevelCase{"DifficultyRangeFromTheDefinition", "[Options]\nMinDifficulty=1\nMaxDifficulty=5\n",
+        LevelCase{
+            "SetLevelWithinTheRange", "", {{"setlevel", "7"}, {"NextLevel"}, {"NextLevel"}, {"NextLevel"}}, 9, 0, 4},
+        LevelCase{"PrevLevelStopsAtTheMinimum",
+                  "[Options]\nMinLevel=2\nMaxLevel=4\n",
+                  {{"SetLevel", "3"}, {"PrevLevel"}, {"PrevLevel"}},
+                  2,
+                  0,
+                  3},
+        LevelCase{"LevelRangeAtTheIntegerLimit",
+                  "[Options]\nMaxLevel=2147483647\n",
+                  {{"SetLevel", "2147483647"}, {"NextLevel"}},
+                  2147483647,
+                  0,
+                  2},
+        LevelCase{"DifficultyStepsWithinZeroToTwo",
+                  "",
+                  {{"IncreaseDifficulty"}, {"IncreaseDifficulty"}, {"IncreaseDifficulty"}},
+                  0,
+                  2,
+                  0},
+        LevelCase{"DifficultyRangeFromTheDefinition",
+                  "[Options]\nMinDifficulty=1\nMaxDifficulty=5\n",
                   {{"SetDifficulty", "0"}, {"SetDifficulty", "5"}, {"DecreaseDifficulty"}, {"SetDifficulty", "6"}},
-                  0, 4, 0}),
+                  0,
+                  4,
+                  0}),
     [](const testing::TestParamInfo<LevelCase>& info) { return info.param.name; });
 
 TEST_F(OrbWindowTest, ScoreShowsInItsAreaAndBulgesBackInFiftyMillisecondSteps) {
@@ -406,7 +426,7 @@ TEST_F(OrbWindowTest, ScoreShowsInItsAreaAndBulgesBackInFiftyMillisecondSteps) {
   EXPECT_EQ(text, "120");
   EXPECT_EQ(area, (CxRect{10, 20, 209, 69}));
   EXPECT_EQ(color, 0xFFFF80FFu);  // each part clamped to 0–255, opaque
-  ASSERT_EQ(sizes.size(), 11u);    // 40, then ten steps down to 30
+  ASSERT_EQ(sizes.size(), 11u);   // 40, then ten steps down to 30
   EXPECT_EQ(sizes.front().first, 40);
   EXPECT_EQ(sizes.back().first, 30);
   for (size_t i = 1; i < sizes.size(); ++i) {
@@ -436,8 +456,7 @@ TEST_P(OrbStateMapTest, GivenEntriesReplaceTheDefaultsFromTheFirst) {
 INSTANTIATE_TEST_SUITE_P(Cases, OrbStateMapTest,
                          testing::Values(StateMapCase{"3, 3", {3, 3, 2, 3, 4}}, StateMapCase{"", {0, 1, 2, 3, 4}},
                                          StateMapCase{"9,8,7,6,5,4,3", {9, 8, 7, 6, 5}},
-                                         StateMapCase{"1", {1, 1, 2, 3, 4}},
-                                         StateMapCase{"x, 2", {0, 2, 2, 3, 4}}));
+                                         StateMapCase{"1", {1, 1, 2, 3, 4}}, StateMapCase{"x, 2", {0, 2, 2, 3, 4}}));
 
 TEST(OrbRoomDefinition, ButtonsStopAtTheFirstSectionWithoutAFileName) {
   const char text[] =
@@ -583,15 +602,24 @@ INSTANTIATE_TEST_SUITE_P(
         ButtonCommandCase{"HideAndShow", {{"HideButton", "PLAY"}}, false, true, false, 0, {}},
         ButtonCommandCase{"ShowAgain", {{"HideButton", "play"}, {"showbutton", "Play"}}, true, true, false, 0, {}},
         ButtonCommandCase{"Disable", {{"DisableButton", "Play"}}, true, false, false, 4, {4}},
-        ButtonCommandCase{"EnableAgain", {{"DisableButton", "Play"}, {"EnableButton", "Play"}}, true, true, false, 0,
-                          {4, 0}},
+        ButtonCommandCase{
+            "EnableAgain", {{"DisableButton", "Play"}, {"EnableButton", "Play"}}, true, true, false, 0, {4, 0}},
         ButtonCommandCase{"FlashWithTheDefaultPeriod", {{"StartFlashButton", "Play"}}, true, true, true, 0, {}},
-        ButtonCommandCase{"StopFlashing", {{"StartFlashButton", "Play", "100"}, {"StopFlashButton", "Play"}}, true,
-                          true, false, 0, {}},
+        ButtonCommandCase{"StopFlashing",
+                          {{"StartFlashButton", "Play", "100"}, {"StopFlashButton", "Play"}},
+                          true,
+                          true,
+                          false,
+                          0,
+                          {}},
         ButtonCommandCase{"SetState", {{"SetButtonState", "Play", "2"}}, true, true, false, 2, {2}},
         ButtonCommandCase{"UnknownButtonDoesNothing",
-                          {{"HideButton", "Nope"}, {"DisableButton"}, {"SetButtonState", "", "3"}}, true, true, false,
-                          0, {}}),
+                          {{"HideButton", "Nope"}, {"DisableButton"}, {"SetButtonState", "", "3"}},
+                          true,
+                          true,
+                          false,
+                          0,
+                          {}}),
     [](const testing::TestParamInfo<ButtonCommandCase>& info) { return info.param.name; });
 
 TEST_F(OrbWindowTest, SharedButtonsJoinTheRoomWhileLoadedAndLiveOn) {
