@@ -97,12 +97,12 @@ TEST_P(MovieEdgeCases, Behave) {
 
 void SkipModalLoopBy(MovieWorld& world, const std::function<void(CxMovie&)>& input) {
   ErrorRecorder errors;
+  StopCounter counter;
   CxMovie movie;
   ASSERT_EQ(movie.Open(world.Movie("loop.apng", kColours).c_str(), nullptr), 0);
   movie.AttachToRoot();
   movie.SetLooping(true);
   movie.SetSkippable(true);
-  StopCounter counter;
   movie.SetMovieListener(&counter);
   world.loop.script[30] = [&] { input(movie); };
   EXPECT_EQ(movie.Play(true, true), 0);
@@ -118,9 +118,9 @@ INSTANTIATE_TEST_SUITE_P(
         EdgeCase{"ANonLoopingMovieStopsOnTheUpdateAfterItsLastFrame",
                  [](MovieWorld& world) {
                    ErrorRecorder errors;
+                   StopCounter counter;  // outlives the movie that tells it
                    CxMovie movie;
                    ASSERT_EQ(movie.Open(world.Movie("once.apng", kColours).c_str(), nullptr), 0);
-                   StopCounter counter;
                    movie.SetMovieListener(&counter);
                    movie.Play(false, false);  // shows frame 0 at once
                    std::vector<uint32_t> shown{MovieWorld::Colour(movie)};
@@ -142,10 +142,10 @@ INSTANTIATE_TEST_SUITE_P(
         EdgeCase{"PlayedBackwardsAMovieStartsFromItsLastFrame",
                  [](MovieWorld& world) {
                    ErrorRecorder errors;
+                   StopCounter counter;
                    CxMovie movie;
                    ASSERT_EQ(movie.Open(world.Movie("back.apng", kColours).c_str(), nullptr), 0);
                    movie.SetBackwards(true);
-                   StopCounter counter;
                    movie.SetMovieListener(&counter);
                    movie.Play(false, false);
                    std::vector<uint32_t> shown{MovieWorld::Colour(movie)};
