@@ -12,6 +12,7 @@
 #include "core/CxFileSystem.h"
 #include "graphics/CxDrawSurface.h"
 #include "media/MediaTestKit.h"
+#include "platform/ffmpeg/MoviePicture.h"
 #include "platform/ffmpeg/MovieSoundStream.h"
 #include "platform/null/NullClock.h"
 #include "support/MovieWriter.h"
@@ -537,3 +538,23 @@ TEST(MovieSoundStreamTest, SilenceFillsGapsAndAStalledVoiceKeepsTwoSecondsAtMost
 }
 
 }  // namespace
+
+// Changed tiles are reported as runs along each tile row; a run touching the
+// right edge must be closed too when the width is not a multiple of the tile.
+TEST(MovieChangedRects, RunsReachingTheRightEdgeAreReported) {
+  struct Case {
+    int width;
+    int changedX;
+  };
+  for (const Case c : {Case{20, 18}, Case{32, 31}, Case{40, 5}}) {
+    MoviePicture before, now;
+    before.Reset(c.width, 10, false);
+    now.Reset(c.width, 10, false);
+    now.pixels[static_cast<size_t>(c.changedX) * 4] = 0x7F;
+    const std::vector<CxRect> rects = ElkMovieChangedRects(before, now);
+    ASSERT_EQ(rects.size(), 1u) << "width " << c.width;
+    EXPECT_LE(rects[0].left, c.changedX);
+    EXPECT_GE(rects[0].right, c.changedX);
+    EXPECT_LE(rects[0].right, c.width - 1);
+  }
+}

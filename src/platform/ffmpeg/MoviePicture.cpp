@@ -38,7 +38,9 @@ std::vector<CxRect> ElkMovieChangedRects(const MoviePicture& before, const Movie
   for (int ty = 0; ty < now.height; ty += kMovieTileSize) {
     const int rows = std::min(kMovieTileSize, now.height - ty);
     int runStart = -1;
-    for (int tx = 0; tx <= now.width; tx += kMovieTileSize) {
+    // One step past the last tile closes a run that reaches the right edge,
+    // whether or not the width is a multiple of the tile size.
+    for (int tx = 0; tx < now.width + kMovieTileSize; tx += kMovieTileSize) {
       bool changed = false;
       if (tx < now.width) {
         const size_t bytes = static_cast<size_t>(std::min(kMovieTileSize, now.width - tx)) * bpp;
