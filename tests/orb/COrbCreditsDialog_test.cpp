@@ -95,7 +95,9 @@ protected:
     return result;
   }
 
-  AppHarness harness{20};
+  // 100 ms frames: the longest run here scrolls for 106.7 s of game time,
+  // which at shorter frames takes too long under the sanitizers.
+  AppHarness harness{100};
   std::optional<CxGameRoomRegistrar> registration;
   LogCapture log;
   std::function<void(CreditsApp&)> during;
