@@ -2,6 +2,7 @@
 
 #include "app/CxKeyCodes.h"
 #include "core/CxLog.h"
+#include "graphics/CxCommonMessageBox.h"
 #include "graphics/CxCursorManager.h"
 #include "graphics/CxDisplayObject.h"
 #include "graphics/CxDisplayTree.h"
@@ -99,6 +100,24 @@ void CxDisplayApp::OnKeyHit(int key, int repeat) {
   const bool altQ = key == (kKeyAltFlag | 'Q') || key == (kKeyAltFlag | 'q');
   const bool altF4 = key == (kKeyAltFlag | (kKeyF1 + 3));
   if (altQ || altF4) RequestQuit();
+  if (key == (kKeyAltFlag | 'V') || key == (kKeyAltFlag | 'v')) ShowVersionBox();
+}
+
+void CxDisplayApp::ShowVersionBox() {
+  if (!EnsureDisplay()) return;
+  const CxString text = CxString::Format("%s v%d.%02d build %d\n%s", GetName().c_str(), GetMajorVersion(),
+                                         GetMinorVersion(), GetBuildNumber(), GetBuildDate().c_str());
+  ElkMessageBox("Product Version", text, "Ok", nullptr);
+}
+
+bool CxDisplayApp::EnsureDisplay() {
+  // Errors may come before the first activation made the screen (while
+  // Initialize runs): the box needs the display, so it is made now.
+  if (!CxDisplayTree::Root() && HasWindow() && !GetScreen()) {
+    m_screen.reset(CreateScreen(GetAppWidth(), GetAppHeight(), GetAppDepth()));
+    if (m_screen) OnScreenCreated();
+  }
+  return CxDisplayTree::Root() != nullptr;
 }
 
 void CxDisplayApp::OnKeyUp(int key, int repeat) { CxDisplayTree::DispatchKeyUp(key, repeat); }
@@ -117,7 +136,12 @@ void CxDisplayApp::Shutdown() {
 
 CxDisplayApp::ErrorBoxChoice CxDisplayApp::ShowErrorBox(const char* caption, const char* text) {
   ElkLog("%s: %s", caption, text);
-  return kContinue;
+  // Without any display (no window) the error stays in the log.
+  if (!EnsureDisplay()) return kContinue;
+  CxCursorManager::ShowCursor();
+  const int choice = ElkMessageBox(caption, text, "Continue", "Quit");
+  CxCursorManager::HideCursor();
+  return choice == 1 ? kQuit : kContinue;
 }
 
 int CxDisplayApp::OnDisplayError(int code, const char* text) {

@@ -28,13 +28,20 @@ public:
   CxPoint ToRootPoint(const CxPoint& windowPoint) const;
 
   enum ErrorBoxChoice { kContinue, kQuit };
-  /// Shows one error to the player with "Continue" and "Quit". Until the
-  /// engine's own message box exists the error is only logged and play
-  /// continues.
+  /// Logs one error and shows it to the player in the engine's message box
+  /// with "Continue" and "Quit" (the cursor shown meanwhile). Without a
+  /// window the error is only logged and play continues.
   virtual ErrorBoxChoice ShowErrorBox(const char* caption, const char* text);
+  /// The "Product Version" box of Alt+V: name, version, build and build date.
+  virtual void ShowVersionBox();
 
   /// "Engine.Window"/"InternalSize"; (−1, −1) when the window size is used.
   CxSize GetInternalSize() const { return m_internalSize; }
+
+protected:
+  /// Makes the screen and the display tree when they do not exist yet;
+  /// false when there is no window to show anything in.
+  bool EnsureDisplay();
 
 private:
   int OnDisplayError(int code, const char* text);

@@ -4,10 +4,12 @@
 
 #include "app/AppScriptFunctions.h"
 #include "app/CxClock.h"
+#include "app/CxCommandConsole.h"
 #include "app/CxGameRoomRegistrar.h"
 #include "app/CxGameWindow.h"
 #include "app/CxSystemPort.h"
 #include "core/CxLog.h"
+#include "graphics/CxDisplayTree.h"
 #include "graphics/CxScreenSurface.h"
 #include "graphics/GraphicsScriptFunctions.h"
 #include "graphics/CxTgaCodec.h"
@@ -88,7 +90,24 @@ void CxGameApp::Initialize() {
     m_keyBinds.Load(*this);
     if (ElkFsFileExists("autorun.lua")) engine->RunFile("autorun.lua");
   }
+  if (GetBool("Engine.Game", "AllowCommandConsole", false)) CreateConsole();
   CreateRooms();
+}
+
+void CxGameApp::CreateConsole() {
+  m_console.reset();
+  if (!EnsureDisplay()) {
+    ReportError(1, "Could not create the Command Console");
+    return;
+  }
+  const int height = GetInt("Engine.Game", "CommandConsoleHeight", 200);
+  // As wide as the display it lies over (the internal size, when one is set).
+  const int width = CxDisplayTree::Root()->GetWidth();
+  m_console = std::make_unique<CxGameConsole>(*this);
+  m_console->Create(0, 0, width, height, nullptr, 0);
+  m_console->SetZOrder(0);
+  m_console->AttachToRoot();
+  m_console->SetPosition(0, 0, 0);
 }
 
 void CxGameApp::CreateRooms() {
@@ -130,6 +149,7 @@ void CxGameApp::Stop() {
 
 void CxGameApp::Shutdown() {
   m_keyBinds.UnBindAll();
+  m_console.reset();
   CxDisplayApp::Shutdown();
   ElkRemoveAllFileSystems();
   if (m_screenSaverWasOn) ElkSystem().SetScreenSaverEnabled(true);
@@ -192,6 +212,10 @@ void CxGameApp::OnKeyHit(int key, int repeat) {
   // A bound key runs its command and is then handled as usual.
   if (const CxKeyBind* bind = m_keyBinds.Find(key)) {
     if (CxLuaEngine* engine = GetScriptEngine()) engine->RunString(bind->m_command);
+  }
+  if ((key == '`' || key == '~') && m_console) {
+    m_console->Toggle();
+    return;
   }
   CxDisplayApp::OnKeyHit(key, repeat);
 }

@@ -14,6 +14,7 @@
 #include "core/CxString.h"
 
 class CxFileSystem;
+class CxGameConsole;
 class CxGameWindow;
 class CxGameRoomRegistrar;
 
@@ -32,6 +33,8 @@ public:
   void Shutdown() override;
   void OnActivate() override;
   void OnDeActivate() override;
+  /// Key binds first; then the grave accent and tilde toggle the console
+  /// (when there is one) and every other key goes to the display level.
   void OnKeyHit(int key, int repeat) override;
   /// A full-screen screen first when the DirectDraw flag is set, then a windowed one.
   CxScreenSurface* CreateScreen(int width, int height, int depth) override;
@@ -48,6 +51,8 @@ public:
   virtual bool RemoveFileSystem(const char* macro);
 
   CxKeyBindList& GetKeyBinds() { return m_keyBinds; }
+  /// The command console; nullptr unless "Engine.Game"/"AllowCommandConsole" is set.
+  CxGameConsole* GetConsole() const { return m_console.get(); }
 
   // Rooms.
   virtual void ProcessRoomChange();
@@ -76,12 +81,16 @@ public:
   bool IsActive() const { return m_active; }
 
 protected:
+  /// Makes the hidden console at the top of the display (error 1 "Could not
+  /// create the Command Console" when there is no display to put it in).
+  void CreateConsole();
   /// Leaves the current room (leave, unload, exit); the room object stays alive.
   void LeaveCurrentRoom();
   void CreateRooms();
 
 private:
   CxKeyBindList m_keyBinds;
+  std::unique_ptr<CxGameConsole> m_console;
   CxString m_installPath;
   CxString m_cdPath;
   CxLinkedList<CxGameWindow*> m_liveRooms;  // owned

@@ -11,6 +11,7 @@
 
 #include "app/CxDisplayApp.h"
 #include "app/CxKeyState.h"
+#include "graphics/CxCommonMessageBox.h"
 #include "graphics/CxDisplayTree.h"
 #include "graphics/CxDrawSurface.h"
 #include "support/AppHarness.h"
@@ -51,6 +52,7 @@ public:
 class WidgetStage {
 public:
   WidgetStage() : app(harness.Descriptor()) {
+    ElkSetMessageBoxResponder(nullptr);  // widget tests see the real boxes
     app.Create();
     app.Initialize();
     // In place of the display's error box, which would wait for a player:

@@ -1,6 +1,7 @@
 #include "support/AppHarness.h"
 
 #include "core/CxError.h"
+#include "graphics/CxCommonMessageBox.h"
 #include "graphics/CxScreenPort.h"
 
 AppHarness::AppHarness(uint32_t frameStep) : clock(0x00100000u, frameStep), system(dir.Path()) {
@@ -9,10 +10,14 @@ AppHarness::AppHarness(uint32_t frameStep) : clock(0x00100000u, frameStep), syst
   CxWindowApp::SetWindowPort(&window);
   ElkSetScreenPort(&screen);
   ElkResetErrorCount();
+  // No player answers message boxes here: each is answered with its first
+  // button ("Continue" for errors). Tests of the boxes themselves remove this.
+  ElkSetMessageBoxResponder([](const char*, const char*, const std::vector<std::string>&) { return 0; });
   m_optionsPath = dir.File("options.ini");
 }
 
 AppHarness::~AppHarness() {
+  ElkSetMessageBoxResponder(nullptr);
   ElkSetScreenPort(nullptr);
   CxWindowApp::SetWindowPort(nullptr);
   ElkSetSystem(nullptr);

@@ -1,6 +1,7 @@
 #pragma once
 // Runs application objects on the null platform: a manual clock, in-memory
 // system services and a scripted window, installed for the harness's life.
+// Message boxes are answered with their first button, as no player is there.
 
 #include <string>
 #include <vector>
