@@ -93,11 +93,10 @@ int main(int argc, char** argv) {
   std::unique_ptr<SdlAudio> sdlAudio;
   if (!options.headless) sdlAudio = std::make_unique<SdlAudio>();
   ElkSetAudioDevice(sdlAudio ? static_cast<CxAudioDevice*>(sdlAudio.get()) : &nullAudio);
-  // Movies (Bink 1, Smacker and the project's animated PNGs) decode through FFmpeg.
-  ElkRegisterFfmpegMovieDrivers();
-
   const std::string optionsFile = options.optionsFile.empty() ? std::string() : Absolute(options.optionsFile);
   CHeartlineApp app(optionsFile.c_str());
+  // Movies (Bink 1, Smacker and the project's animated PNGs) decode through FFmpeg.
+  app.SetMovieDriverInstaller(&ElkRegisterFfmpegMovieDrivers);
   if (options.version) {
     std::printf("%s\n%s\n", app.GetVersionText().c_str(), app.GetBuildDate().c_str());
     return 0;

@@ -4,7 +4,7 @@
 
 #include "app/AppScriptFunctions.h"
 #include "app/CxClock.h"
-#include "app/CxCommandConsole.h"
+#include "app/CxGameConsole.h"
 #include "app/CxGameRoomRegistrar.h"
 #include "app/CxGameWindow.h"
 #include "app/CxSystemPort.h"

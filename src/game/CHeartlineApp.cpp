@@ -43,6 +43,7 @@ CHeartlineApp::CHeartlineApp(const char* optionsFile) : COrbApp(MakeDescriptor(o
 void CHeartlineApp::Initialize() {
   CxImageFilters::Register(".png", &CxPngCodec::Load, nullptr);
   CxImageFilters::Register(".tga", &CxTgaCodec::Load, nullptr);
+  if (m_installMovieDrivers) m_installMovieDrivers();
   COrbApp::Initialize();
   MountUserFolder();
 }

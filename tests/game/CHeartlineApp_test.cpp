@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "app/CxMainLoopHook.h"
 #include "core/CxFileSystem.h"
+#include "media/CxMovieDriver.h"
 #include "support/AppHarness.h"
 
 namespace {
@@ -28,6 +30,22 @@ public:
   bool sawProbe = false;
 };
 
+// Notes whether a ".bik" movie could be opened, then restarts once and
+// notes it again in the restarted run.
+class RestartOnce : public CxMainLoopHook {
+public:
+  void OnMainLoop() override {
+    if (canPlay.size() >= 2) return;
+    canPlay.push_back(ElkHasMovieDriver("intro.bik"));
+    if (canPlay.size() == 1) CxApp::Get()->RequestRestart();
+    CxApp::Get()->RequestQuit();
+  }
+  std::vector<bool> canPlay;
+};
+
+CxMovieDriver* OpenNothing(const char*, int) { return nullptr; }
+void InstallTestDriver() { ElkRegisterMovieDriver(".bik", &OpenNothing, 0); }
+
 }  // namespace
 
 TEST(HeartlineApp, MountsThePerUserFolderAsAppDataCreatingItWhenMissing) {
@@ -46,4 +64,16 @@ TEST(HeartlineApp, MountsThePerUserFolderAsAppDataCreatingItWhenMissing) {
     EXPECT_EQ(hook.sawProbe, exists);
     EXPECT_EQ(harness.dir.Read(folder + "config.ini"), "[Player0]\n") << exists;
   }
+}
+
+TEST(HeartlineApp, MovieDriversAreInstalledAgainAfterARestart) {
+  // Shutting down unregisters every driver; the restarted run needs them too.
+  AppHarness harness;
+  RestartOnce hook;
+  CHeartlineApp app(harness.WriteOptions("[Engine]\nUseDirectDraw=0\n").c_str());
+  app.SetString("Startup", "InstallPath", harness.dir.Path().c_str());
+  app.SetMovieDriverInstaller(&InstallTestDriver);
+  EXPECT_EQ(app.Main({"heartline"}), 0);
+  EXPECT_EQ(hook.canPlay, (std::vector<bool>{true, true}));
+  EXPECT_FALSE(ElkHasMovieDriver("intro.bik"));  // and gone again after the last shutdown
 }

@@ -1,4 +1,4 @@
-#include "app/CxCommandConsole.h"
+#include "app/CxGameConsole.h"
 
 #include <gtest/gtest.h>
 
