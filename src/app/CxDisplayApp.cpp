@@ -27,14 +27,22 @@ void CxDisplayApp::Initialize() {
   m_previousErrorCallback =
       ElkSetErrorCallback([this](int code, const char* text) { return OnDisplayError(code, text); });
   m_errorHandlerInstalled = true;
+  // The display tree exists from here on; the screen, made at the first
+  // activation, is adopted then. Rooms and the console made before it are
+  // already in the tree: on some desktops the focus (and so the first
+  // activation) arrives only after the first frames have run.
+  if (HasWindow() && !CxDisplayTree::Root()) CxDisplayTree::SetUp(DrawingSize(GetAppWidth(), GetAppHeight()), 1);
+}
+
+CxSize CxDisplayApp::DrawingSize(int screenWidth, int screenHeight) const {
+  const bool internal = m_internalSize.width > 0 && m_internalSize.height > 0;
+  return internal ? m_internalSize : CxSize{screenWidth, screenHeight};
 }
 
 void CxDisplayApp::OnScreenCreated() {
   CxScreenSurface* screen = GetScreen();
   CxDrawSurface* back = screen->GetSurface();
-  const bool internal = m_internalSize.width > 0 && m_internalSize.height > 0;
-  const CxSize size = internal ? m_internalSize : CxSize{back->GetWidth(), back->GetHeight()};
-  CxDisplayTree::SetUp(size, screen->GetBufferCount());
+  CxDisplayTree::SetUp(DrawingSize(back->GetWidth(), back->GetHeight()), screen->GetBufferCount());
 }
 
 void CxDisplayApp::DrawFrame() {
@@ -113,11 +121,11 @@ void CxDisplayApp::ShowVersionBox() {
 bool CxDisplayApp::EnsureDisplay() {
   // Errors may come before the first activation made the screen (while
   // Initialize runs): the box needs the display, so it is made now.
-  if (!CxDisplayTree::Root() && HasWindow() && !GetScreen()) {
+  if (HasWindow() && !GetScreen()) {
     m_screen.reset(CreateScreen(GetAppWidth(), GetAppHeight(), GetAppDepth()));
     if (m_screen) OnScreenCreated();
   }
-  return CxDisplayTree::Root() != nullptr;
+  return GetScreen() && CxDisplayTree::Root();
 }
 
 void CxDisplayApp::OnKeyUp(int key, int repeat) { CxDisplayTree::DispatchKeyUp(key, repeat); }

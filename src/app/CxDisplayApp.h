@@ -44,6 +44,8 @@ protected:
   bool EnsureDisplay();
 
 private:
+  /// The display tree's size: the internal size when one is set.
+  CxSize DrawingSize(int screenWidth, int screenHeight) const;
   int OnDisplayError(int code, const char* text);
 
   CxSize m_internalSize{-1, -1};

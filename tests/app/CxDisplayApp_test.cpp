@@ -172,3 +172,52 @@ TEST_F(DisplayAppTest, AltVShowsTheProductVersion) {
 }
 
 }  // namespace
+
+namespace {
+
+// Puts itself at the root of the display tree when loaded, as rooms built
+// from definition files do.
+class TreeRoom : public CxGameWindow {
+public:
+  int OnRoomLoad() override {
+    SetSize(800, 600);
+    AttachToRoot();
+    Show(0, 0, kTopLeft);
+    return 0;
+  }
+};
+
+TEST_F(DisplayAppTest, ARoomEnteredBeforeTheFirstActivationIsShownOnceItComes) {
+  // Where the focus arrives only after the first frames, the room is
+  // entered before there is a screen; it must still be in the tree.
+  registration.reset();
+  CxGameRoomRegistrar treeRoom("Plain", []() -> CxGameWindow* { return new TreeRoom; });
+  harness.window.SetActivateOnShow(false);
+  BoxApp app(harness.Descriptor());
+  app.window = &harness.window;
+  CxGameWindow* roomBeforeActivation = nullptr;
+  bool inTreeBeforeActivation = false, inTreeAfter = false, screenAfter = false;
+  app.onFrame = [&] {
+    if (app.frames == 1) app.GotoRoom("Plain");
+    if (app.frames == 3) {
+      roomBeforeActivation = app.GetCurrentRoom();
+      inTreeBeforeActivation = roomBeforeActivation && CxDisplayTree::Root() &&
+                               roomBeforeActivation->GetParent() == CxDisplayTree::Root();
+      EXPECT_EQ(app.GetScreen(), nullptr);
+      harness.window.Push(CxMessage::ActivateApp, 1);
+    }
+    if (app.frames == 6) {
+      inTreeAfter = app.GetCurrentRoom() && app.GetCurrentRoom()->GetParent() == CxDisplayTree::Root();
+      screenAfter = app.GetScreen() != nullptr;
+      app.RequestQuit();
+    }
+  };
+  app.Main({"prog"});
+  ASSERT_NE(roomBeforeActivation, nullptr);
+  EXPECT_TRUE(inTreeBeforeActivation);
+  EXPECT_TRUE(inTreeAfter);
+  EXPECT_TRUE(screenAfter);
+  EXPECT_GT(harness.screen.PresentCount(), 0);
+}
+
+}  // namespace

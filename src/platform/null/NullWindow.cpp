@@ -45,7 +45,7 @@ void NullWindow::Show(ShowCommand command) {
       Push(CxMessage::Activate, 0, 1);
       break;
   }
-  if (!wasVisible && m_visible) {
+  if (!wasVisible && m_visible && m_activateOnShow) {
     Push(CxMessage::ActivateApp, 1);
     Push(CxMessage::Activate, 1, 0);
   }

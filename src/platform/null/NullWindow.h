@@ -31,6 +31,9 @@ public:
   int CreateCount() const { return m_createCount; }
   /// Refuse the next Create (window creation failure).
   void FailNextCreate() { m_failNextCreate = true; }
+  /// Off: showing the window activates nothing, as on desktops where the
+  /// focus comes later; the test pushes the activation itself.
+  void SetActivateOnShow(bool on) { m_activateOnShow = on; }
 
 private:
   std::deque<CxMessage> m_queue;
@@ -41,4 +44,5 @@ private:
   bool m_visible = false;
   bool m_captured = false;
   bool m_failNextCreate = false;
+  bool m_activateOnShow = true;
 };
