@@ -123,6 +123,10 @@ bool SdlWindow::Create(const CxWindowDesc& desc) {
     return false;
   }
   m_translator.SetWindowFlags(desc.flags);
+  SDL_DisplayMode mode;
+  const int display = SDL_GetWindowDisplayIndex(m_window);
+  m_pacer.SetInterval(IdlePacer::IntervalForRefresh(
+      display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 ? mode.refresh_rate : 0));
   // These drivers never report focus: showing the window activates it.
   const char* driver = SDL_GetCurrentVideoDriver();
   m_translator.SetActivateOnShow(driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0));
@@ -234,7 +238,17 @@ void SdlWindow::Pump() {
 
 bool SdlWindow::PollOne(CxMessage* message) {
   Pump();
-  return m_queue.PopOne(message);
+  if (m_queue.PopOne(message)) return true;
+  if (!m_window) return false;
+  const uint32_t wait = m_pacer.WaitAt(SDL_GetTicks());
+  SDL_Event event;
+  if (wait > 0 && SDL_WaitEventTimeout(&event, static_cast<int>(wait))) {
+    TranslateEvent(event);
+    Pump();
+    if (m_queue.PopOne(message)) return true;
+  }
+  m_pacer.MarkIdle(SDL_GetTicks());
+  return false;
 }
 
 void SdlWindow::FlushMessages() {

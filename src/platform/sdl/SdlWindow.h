@@ -8,6 +8,7 @@
 
 #include "app/CxInputTranslator.h"
 #include "app/CxWindowPort.h"
+#include "platform/sdl/IdlePacer.h"
 
 struct SDL_Window;
 union SDL_Event;
@@ -20,8 +21,11 @@ public:
   SdlWindow& operator=(const SdlWindow&) = delete;
 
   bool ReadDesktopMetrics(int* width, int* height, int* bitsPerPixel) override;
+  /// Also sets the idle pacing to the display's refresh rate.
   bool Create(const CxWindowDesc& desc) override;
   void Destroy() override;
+  /// With nothing pending, waits for input up to the rest of the frame
+  /// interval since the last idle iteration (see IdlePacer).
   bool PollOne(CxMessage* message) override;
   void FlushMessages() override;
   void Show(ShowCommand command) override;
@@ -34,6 +38,9 @@ public:
   SDL_Window* GetSdlWindow() const { return m_window; }
   /// Whether SDL video could be started (no display: false).
   bool IsVideoAvailable();
+  /// 0 turns idle pacing off; Create sets it from the display.
+  void SetIdleInterval(uint32_t ms) { m_pacer.SetInterval(ms); }
+  uint32_t GetIdleInterval() const { return m_pacer.GetInterval(); }
 
 private:
   void Pump();
@@ -44,6 +51,7 @@ private:
   uint32_t m_keyMods = 0;  // modifiers of the last key event
   CxInputTranslator m_translator;
   CxMessageQueue m_queue;
+  IdlePacer m_pacer;
 };
 
 /// The original platform's virtual-key code for an SDL key; 0 for none.
