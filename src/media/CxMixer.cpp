@@ -136,32 +136,20 @@ void CxMixer::ReleaseVoice(CxVoiceId id) {
 bool CxMixer::SetVoiceFile(CxVoiceId id, const char* name, const uint8_t* bytes, size_t size) {
   std::string why;
   std::unique_ptr<CxAudioDecoder> decoder = CxAudioDecoder::Open(bytes, size, name, &why);
-  CxAudioLock lock(m_device);
-  Voice* voice = Find(id);
-  if (!voice) {
-    SetLastError("invalid voice");
-    return false;
-  }
-  if (!decoder) {
-    SetLastError(why.c_str());
-    return false;
-  }
-  voice->status = kVoiceDone;
-  voice->decoder.swap(decoder);
-  voice->used = false;
-  voice->channels = voice->decoder->Channels();
-  voice->frames = 0;
-  voice->pos = 0;
-  voice->base = 0;
-  UpdateStep(*voice);
-  return true;
+  return InstallDecoder(id, std::move(decoder), why.c_str());
 }
 
 bool CxMixer::SetVoiceDecoder(CxVoiceId id, std::unique_ptr<CxAudioDecoder> decoder) {
+  return InstallDecoder(id, std::move(decoder), "no decoder");
+}
+
+bool CxMixer::InstallDecoder(CxVoiceId id, std::unique_ptr<CxAudioDecoder> decoder, const char* whyNone) {
+  // The voice's previous decoder ends up in decoder and is freed when this
+  // returns, after the audio lock is let go.
   CxAudioLock lock(m_device);
   Voice* voice = Find(id);
   if (!voice || !decoder) {
-    SetLastError(voice ? "no decoder" : "invalid voice");
+    SetLastError(voice ? whyNone : "invalid voice");
     return false;
   }
   voice->status = kVoiceDone;

@@ -87,6 +87,8 @@ private:
   void MixVoice(Voice& voice, float* sum, int frames);
   void Refill(Voice& voice);
   void UpdateStep(Voice& voice);
+  /// whyNone is the last error when decoder is null.
+  bool InstallDecoder(CxVoiceId id, std::unique_ptr<CxAudioDecoder> decoder, const char* whyNone);
 
   CxAudioDevice* m_device = nullptr;
   CxAudioFormat m_format;

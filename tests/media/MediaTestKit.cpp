@@ -112,6 +112,9 @@ SoundWorld::SoundWorld(const std::string& optionsText) {
   ElkSetAudioDevice(&audio);
   CxSound::SetIdleRegistrar(&Registrar);
   options.LoadFromText(optionsText.data(), optionsText.size());
+  // The master volume outlives a shutdown (a restarted game keeps it):
+  // each world starts from the default, whatever ran before it.
+  CxSound::SetMasterVolume(100);
   setupResult = CxSound::Setup(options);
 }
 
