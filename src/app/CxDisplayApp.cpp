@@ -68,14 +68,18 @@ void CxDisplayApp::OnPaint(const CxRect& rect) {
 }
 
 CxPoint CxDisplayApp::ToRootPoint(const CxPoint& windowPoint) const {
+  // The screen port gives the point in the back buffer's pixels (a full
+  // screen larger than the buffer is scaled there); from the buffer to the
+  // tree only the internal size remains to be applied.
   CxPoint point = ElkScreenPort() ? ElkScreenPort()->WindowToBuffer(windowPoint) : windowPoint;
   const CxDisplayObject* root = CxDisplayTree::Root();
-  const int clientWidth = GetAppWidth();
-  const int clientHeight = GetAppHeight();
-  if (root && clientWidth > 0 && clientHeight > 0 &&
-      (root->GetWidth() != clientWidth || root->GetHeight() != clientHeight)) {
-    point.x = point.x * root->GetWidth() / clientWidth;
-    point.y = point.y * root->GetHeight() / clientHeight;
+  const CxDrawSurface* back = GetScreen() ? GetScreen()->GetSurface() : nullptr;
+  const int bufferWidth = back ? back->GetWidth() : GetAppWidth();
+  const int bufferHeight = back ? back->GetHeight() : GetAppHeight();
+  if (root && bufferWidth > 0 && bufferHeight > 0 &&
+      (root->GetWidth() != bufferWidth || root->GetHeight() != bufferHeight)) {
+    point.x = point.x * root->GetWidth() / bufferWidth;
+    point.y = point.y * root->GetHeight() / bufferHeight;
   }
   return point;
 }

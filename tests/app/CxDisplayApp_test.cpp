@@ -15,6 +15,7 @@
 #include "graphics/CxCommonPushButton.h"
 #include "graphics/CxCursorManager.h"
 #include "graphics/CxDisplayTree.h"
+#include "graphics/CxScreenPort.h"
 #include "support/AppHarness.h"
 
 namespace {
@@ -218,6 +219,55 @@ TEST_F(DisplayAppTest, ARoomEnteredBeforeTheFirstActivationIsShownOnceItComes) {
   EXPECT_TRUE(inTreeAfter);
   EXPECT_TRUE(screenAfter);
   EXPECT_GT(harness.screen.PresentCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A screen port that shows an 800×600 buffer scaled over a 1024×768
+// window, as the SDL screen does in full screen.
+class ScaledScreen : public CxScreenPort {
+public:
+  bool Open(int width, int height, int depth, bool fullScreen) override { return true; }
+  void Close() override {}
+  void Present(CxDrawSurface& back, const CxRect* rects, int count) override {}
+  CxPoint WindowToBuffer(const CxPoint& p) override { return CxPoint{p.x * 800 / 1024, p.y * 600 / 768}; }
+};
+
+class MouseRoom : public TreeRoom {
+public:
+  void OnMouseMove(int flags, const CxPoint& point) override {
+    moves.push_back(point);
+    TreeRoom::OnMouseMove(flags, point);
+  }
+  static inline std::vector<CxPoint> moves;
+};
+
+TEST_F(DisplayAppTest, AMouseOverAScaledFullScreenReachesTheTreeScaledOnce) {
+  registration.reset();
+  CxGameRoomRegistrar mouseRoom("Plain", []() -> CxGameWindow* { return new MouseRoom; });
+  MouseRoom::moves.clear();
+  ScaledScreen scaled;
+  ElkSetScreenPort(&scaled);
+  harness.WriteOptions("[Engine]\nUseDirectDraw=1\n");
+  BoxApp app(harness.Descriptor());
+  app.window = &harness.window;
+  app.onFrame = [&] {
+    if (app.frames == 1) app.GotoRoom("Plain");
+    if (app.frames == 3) {
+      // The desktop takes the window to its own size.
+      harness.window.SetClientRect(CxRect::FromSize(0, 0, 1024, 768));
+      harness.window.Push(CxMessage::Size, 0, 0, 1024, 768);
+      harness.window.Push(CxMessage::MouseMove, 0, 0, 512, 384);
+    }
+    if (app.frames == 8) app.RequestQuit();
+  };
+  app.Main({"prog"});
+  ElkSetScreenPort(&harness.screen);
+  ASSERT_FALSE(MouseRoom::moves.empty());
+  EXPECT_EQ(MouseRoom::moves.back().x, 400);
+  EXPECT_EQ(MouseRoom::moves.back().y, 300);
 }
 
 }  // namespace
