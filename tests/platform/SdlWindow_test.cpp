@@ -3,7 +3,9 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include "platform/sdl/IdlePacer.h"
@@ -64,6 +66,80 @@ TEST(SdlWindowPacing, InputArrivingWhileIdleEndsTheWaitAtOnce) {
   ASSERT_TRUE(got);
   EXPECT_EQ(message.kind, CxMessage::Close);
   window.Destroy();
+}
+
+}  // namespace
+
+#include "graphics/CxDrawSurface.h"
+#include "platform/sdl/SdlScreen.h"
+
+namespace {
+
+// The window surface's colour at (x, y) as 0xRRGGBB.
+uint32_t SurfaceColour(SDL_Window* window, int x, int y) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window);
+  if (!surface || x >= surface->w || y >= surface->h) return 0xDEADBEEF;
+  uint32_t pixel = 0;
+  std::memcpy(&pixel, static_cast<uint8_t*>(surface->pixels) + y * surface->pitch + x * surface->format->BytesPerPixel,
+              surface->format->BytesPerPixel);
+  uint8_t r = 0, g = 0, b = 0;
+  SDL_GetRGB(pixel, surface->format, &r, &g, &b);
+  return (uint32_t{r} << 16) | (uint32_t{g} << 8) | b;
+}
+
+TEST(SdlScreenPresent, AWindowShowsTheBufferOneToOne) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  SdlWindow window;
+  ASSERT_TRUE(window.IsVideoAvailable());
+  CxWindowDesc desc;
+  desc.title = "present";
+  desc.clientRect = CxRect::FromSize(0, 0, 200, 150);
+  ASSERT_TRUE(window.Create(desc));
+
+  // A 200×150 buffer: red, with a green square at (100, 75)–(109, 84).
+  CxDrawSurface back;
+  ASSERT_EQ(back.Create(200, 150, 32), 0);
+  back.FillRectColor(CxRect::FromSize(0, 0, 200, 150), 0xFFFF0000u);
+  back.FillRectColor(CxRect::FromSize(100, 75, 10, 10), 0xFF00FF00u);
+  const CxRect all = CxRect::FromSize(0, 0, 200, 150);
+
+  SdlScreen screen(&window);
+  ASSERT_TRUE(screen.Open(200, 150, 32, false));
+  screen.Present(back, &all, 1);
+  EXPECT_EQ(SurfaceColour(window.GetSdlWindow(), 10, 10), 0xFF0000u);
+  EXPECT_EQ(SurfaceColour(window.GetSdlWindow(), 105, 80), 0x00FF00u);
+  EXPECT_EQ(screen.WindowToBuffer(CxPoint{105, 80}).x, 105);
+  screen.Close();
+
+  window.Destroy();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SdlScreenFullScreen, TheBufferIsLetterboxedAndPointsMapBackOntoIt) {
+  // SDL's dummy display keeps a window's size in full screen, so the
+  // placement is checked on its own, for desktops of other shapes.
+  struct Case {
+    int windowWidth, windowHeight;
+    CxRect view;          // where an 800×600 buffer lands
+    CxPoint window, buffer;  // a window point and the buffer pixel under it
+  };
+  const Case cases[] = {
+      {800, 600, CxRect::FromSize(0, 0, 800, 600), {400, 300}, {400, 300}},
+      {1024, 768, CxRect::FromSize(0, 0, 1024, 768), {512, 384}, {400, 300}},
+      {1920, 1080, CxRect::FromSize(240, 0, 1440, 1080), {240 + 720, 540}, {400, 300}},
+      {1280, 1024, CxRect::FromSize(0, 32, 1280, 960), {0, 32}, {0, 0}},
+      {1920, 1080, CxRect::FromSize(240, 0, 1440, 1080), {100, 10}, {-77, 5}},  // on the black bar: outside the buffer
+  };
+  for (const Case& c : cases) {
+    const CxRect view = SdlLetterbox(800, 600, c.windowWidth, c.windowHeight);
+    EXPECT_EQ(view, c.view) << c.windowWidth << "x" << c.windowHeight;
+    const CxPoint mapped = SdlViewToBuffer(view, 800, 600, c.window);
+    EXPECT_EQ(mapped.x, c.buffer.x) << c.windowWidth;
+    EXPECT_EQ(mapped.y, c.buffer.y) << c.windowWidth;
+  }
 }
 
 }  // namespace

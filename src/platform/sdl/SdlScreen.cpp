@@ -50,23 +50,33 @@ void SdlScreen::Close() {
 }
 
 CxRect SdlScreen::Viewport() const {
+  if (!m_fullScreen) return CxRect::FromSize(0, 0, m_width, m_height);
   SDL_Window* window = m_window ? m_window->GetSdlWindow() : nullptr;
   int w = m_width, h = m_height;
   if (window) SDL_GetWindowSize(window, &w, &h);
-  if (!m_fullScreen || (w == m_width && h == m_height)) return CxRect::FromSize(0, 0, m_width, m_height);
-  // Letterbox: the largest size of the buffer's proportions that fits.
-  const double scale = std::min(static_cast<double>(w) / m_width, static_cast<double>(h) / m_height);
-  const int vw = static_cast<int>(m_width * scale);
-  const int vh = static_cast<int>(m_height * scale);
-  return CxRect::FromSize((w - vw) / 2, (h - vh) / 2, vw, vh);
+  return SdlLetterbox(m_width, m_height, w, h);
 }
 
 CxPoint SdlScreen::WindowToBuffer(const CxPoint& point) {
-  const CxRect view = Viewport();
-  if (view.Width() == m_width && view.Height() == m_height)
+  return SdlViewToBuffer(Viewport(), m_width, m_height, point);
+}
+
+CxRect SdlLetterbox(int bufferWidth, int bufferHeight, int windowWidth, int windowHeight) {
+  if (bufferWidth <= 0 || bufferHeight <= 0 || (windowWidth == bufferWidth && windowHeight == bufferHeight))
+    return CxRect::FromSize(0, 0, bufferWidth, bufferHeight);
+  // The largest size of the buffer's proportions that fits.
+  const double scale = std::min(static_cast<double>(windowWidth) / bufferWidth,
+                                static_cast<double>(windowHeight) / bufferHeight);
+  const int vw = static_cast<int>(bufferWidth * scale);
+  const int vh = static_cast<int>(bufferHeight * scale);
+  return CxRect::FromSize((windowWidth - vw) / 2, (windowHeight - vh) / 2, vw, vh);
+}
+
+CxPoint SdlViewToBuffer(const CxRect& view, int bufferWidth, int bufferHeight, const CxPoint& point) {
+  if (view.Width() == bufferWidth && view.Height() == bufferHeight)
     return CxPoint{point.x - view.left, point.y - view.top};
-  return CxPoint{(point.x - view.left) * m_width / std::max(1, view.Width()),
-                 (point.y - view.top) * m_height / std::max(1, view.Height())};
+  return CxPoint{(point.x - view.left) * bufferWidth / std::max(1, view.Width()),
+                 (point.y - view.top) * bufferHeight / std::max(1, view.Height())};
 }
 
 void SdlScreen::ShowPlatformCursor(bool shown) { SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE); }

@@ -29,3 +29,9 @@ private:
   bool m_fullScreen = false;
   bool m_open = false;
 };
+
+/// Where a buffer lands in a full-screen window: the largest rectangle of
+/// its proportions that fits, centred (the buffer itself when sizes match).
+CxRect SdlLetterbox(int bufferWidth, int bufferHeight, int windowWidth, int windowHeight);
+/// A window point in buffer pixels, for a buffer shown in view.
+CxPoint SdlViewToBuffer(const CxRect& view, int bufferWidth, int bufferHeight, const CxPoint& point);
