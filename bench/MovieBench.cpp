@@ -64,24 +64,24 @@ std::vector<std::vector<uint32_t>> Discs(int width, int height, int count) {
 
 std::string Bytes(const std::string& format) {
   if (format == "smk") {
-    SmackerSpec spec;
-    spec.width = kWidth;
-    spec.height = kHeight;
-    spec.colours = FlatColours(kFrames);
-    return WriteSmacker(spec);
+    SmackerRecipe recipe;
+    recipe.width = kWidth;
+    recipe.height = kHeight;
+    recipe.colours = FlatColours(kFrames);
+    return WriteSmacker(recipe);
   }
   if (format == "bik") {
-    BinkSpec spec;
-    spec.width = kWidth;
-    spec.height = kHeight;
-    spec.colours = FlatColours(kFrames);
-    return WriteBink(spec);
+    BinkRecipe recipe;
+    recipe.width = kWidth;
+    recipe.height = kHeight;
+    recipe.colours = FlatColours(kFrames);
+    return WriteBink(recipe);
   }
-  ApngSpec spec;
-  spec.width = kWidth;
-  spec.height = kHeight;
-  spec.pixels = Discs(kWidth, kHeight, kFrames);
-  return WriteApng(spec);
+  ApngRecipe recipe;
+  recipe.width = kWidth;
+  recipe.height = kHeight;
+  recipe.pixels = Discs(kWidth, kHeight, kFrames);
+  return WriteApng(recipe);
 }
 
 std::string WriteTemp(const std::string& name, const std::string& bytes) {
@@ -124,11 +124,11 @@ void Decode(benchmark::State& state, const std::string& format, int depth, int p
 void Dial(benchmark::State& state) {
   ElkSetErrorCallback(nullptr);
   ElkRegisterFfmpegMovieDrivers();
-  ApngSpec spec;
-  spec.width = 100;
-  spec.height = 100;
-  spec.pixels = Discs(100, 100, 30);
-  const std::string path = WriteTemp("dial.apng", WriteApng(spec));
+  ApngRecipe recipe;
+  recipe.width = 100;
+  recipe.height = 100;
+  recipe.pixels = Discs(100, 100, 30);
+  const std::string path = WriteTemp("dial.apng", WriteApng(recipe));
   std::unique_ptr<CxMovieDriver> driver(ElkOpenMovie(path.c_str(), 0));
   std::remove(path.c_str());
   CxDrawSurface surface;

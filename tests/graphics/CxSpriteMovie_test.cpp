@@ -22,9 +22,9 @@ protected:
   void SetUp() override { ElkRegisterFfmpegMovieDrivers(); }
   void TearDown() override { ElkUnregisterMovieDrivers("*"); }
   std::string Apng(const std::string& name, const std::vector<uint32_t>& colours) {
-    ApngSpec spec;
-    spec.colours = colours;
-    return dir.Write(name, WriteApng(spec));
+    ApngRecipe recipe;
+    recipe.colours = colours;
+    return dir.Write(name, WriteApng(recipe));
   }
   uint32_t Shown(CxSprite& sprite, int frame) {
     CxDrawSurface target;

@@ -67,10 +67,10 @@ public:
   }
   /// An animated PNG of flat frames, delayMs apart.
   std::string Movie(const std::string& name, const std::vector<uint32_t>& colours, int delayMs = 50) {
-    ApngSpec spec;
-    spec.colours = colours;
-    spec.delayMs = delayMs;
-    return sound.WriteFile(name, WriteApng(spec));
+    ApngRecipe recipe;
+    recipe.colours = colours;
+    recipe.delayMs = delayMs;
+    return sound.WriteFile(name, WriteApng(recipe));
   }
   /// The colour of the movie's surface now.
   static uint32_t Colour(CxMovie& movie) { return movie.GetSurface()->GetColor(movie.GetSurface()->GetPixel(1, 1)); }
@@ -247,13 +247,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(MovieFrames, OnlyChangedRectanglesReachTheDisplayUnlessAllIsAsked) {
   MovieWorld world;
   ErrorRecorder errors;
-  ApngSpec spec;
+  ApngRecipe recipe;
   std::vector<uint32_t> red(64 * 48, 0xFFFF0000);
   std::vector<uint32_t> spot = red;
   spot[static_cast<size_t>(20) * 64 + 40] = 0xFF0000FF;
-  spec.pixels = {red, spot};
+  recipe.pixels = {red, spot};
   CxMovie movie;
-  ASSERT_EQ(movie.Open(world.sound.WriteFile("spot.apng", WriteApng(spec)).c_str(), nullptr), 0);
+  ASSERT_EQ(movie.Open(world.sound.WriteFile("spot.apng", WriteApng(recipe)).c_str(), nullptr), 0);
   movie.AttachToRoot();
   movie.SetPosition(100, 50, CxDisplayObject::kTopLeft);
   movie.SetSound(false);

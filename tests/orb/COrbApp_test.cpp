@@ -263,12 +263,12 @@ class OrbAppIntroTest : public OrbAppTest, public testing::WithParamInterface<In
 TEST_P(OrbAppIntroTest, IntroMoviesThatExistPlayInFileOrderBeforeTheFirstRoom) {
   const IntroCase& c = GetParam();
   ElkRegisterFfmpegMovieDrivers();
-  ApngSpec spec;
-  spec.width = 32;
-  spec.height = 24;
-  spec.colours = {0xFFFF0000u, 0xFF00FF00u};
-  harness.dir.Write("first.apng", WriteApng(spec));
-  harness.dir.Write("second.apng", WriteApng(spec));
+  ApngRecipe recipe;
+  recipe.width = 32;
+  recipe.height = 24;
+  recipe.colours = {0xFFFF0000u, 0xFF00FF00u};
+  harness.dir.Write("first.apng", WriteApng(recipe));
+  harness.dir.Write("second.apng", WriteApng(recipe));
   harness.dir.Write("orb.ini", "[IntroMovies]\nA=first.apng\nB=missing.apng\nC=second.apng\n");
   harness.WriteOptions(c.options);
   TestOrbApp app(harness.Descriptor());
@@ -297,11 +297,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, OrbAppIntroTest,
 
 TEST_F(OrbAppTest, PlayMovieFromAScriptReturnsWhenTheMovieHasEnded) {
   ElkRegisterFfmpegMovieDrivers();
-  ApngSpec spec;
-  spec.width = 32;
-  spec.height = 24;
-  spec.colours = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu};
-  harness.dir.Write("clip.apng", WriteApng(spec));
+  ApngRecipe recipe;
+  recipe.width = 32;
+  recipe.height = 24;
+  recipe.colours = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu};
+  harness.dir.Write("clip.apng", WriteApng(recipe));
   TestOrbApp app(harness.Descriptor());
   int framesDuringMovie = 0, afterSeenDuring = 0, after = 0;
   app.onFrame = [&](TestOrbApp& a) {

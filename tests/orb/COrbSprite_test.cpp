@@ -74,7 +74,7 @@ public:
     WriteStrip("still4.tga", 4, 32);
     WriteStrip("keyed.tga", 2, 24);
     dir.Write("blip.wav", Wave(2000));
-    ApngSpec candle;  // the data names it "candle.bik"; the project ships the open format
+    ApngRecipe candle;  // the data names it "candle.bik"; the project ships the open format
     candle.width = 32;
     candle.height = 16;
     candle.colours.assign(std::begin(kCandleColours), std::end(kCandleColours));

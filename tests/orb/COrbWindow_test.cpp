@@ -694,11 +694,11 @@ namespace {
 
 // Three flat frames of 32 × 24, 50 ms each.
 void WriteMovie(const TempDir& dir, const std::string& name) {
-  ApngSpec spec;
-  spec.width = 32;
-  spec.height = 24;
-  spec.colours = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu};
-  dir.Write(name, WriteApng(spec));
+  ApngRecipe recipe;
+  recipe.width = 32;
+  recipe.height = 24;
+  recipe.colours = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu};
+  dir.Write(name, WriteApng(recipe));
 }
 
 }  // namespace

@@ -26,18 +26,18 @@ const std::vector<uint32_t> kColours = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFF
 
 std::string MovieBytes(const std::string& format, const std::vector<uint32_t>& colours) {
   if (format == "smk") {
-    SmackerSpec spec;
-    spec.colours = colours;
-    return WriteSmacker(spec);
+    SmackerRecipe recipe;
+    recipe.colours = colours;
+    return WriteSmacker(recipe);
   }
   if (format == "bik") {
-    BinkSpec spec;
-    spec.colours = colours;
-    return WriteBink(spec);
+    BinkRecipe recipe;
+    recipe.colours = colours;
+    return WriteBink(recipe);
   }
-  ApngSpec spec;
-  spec.colours = colours;
-  return WriteApng(spec);
+  ApngRecipe recipe;
+  recipe.colours = colours;
+  return WriteApng(recipe);
 }
 
 std::string Extension(const std::string& format) { return format == "apng" ? ".apng" : "." + format; }
@@ -139,10 +139,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(MovieDrivers, SetupSurfaceFollowsTheFormatAndTheScreen) {
   ErrorRecorder errors;
-  BinkSpec alphaBink;
+  BinkRecipe alphaBink;
   alphaBink.colours = {0x80FF0000, 0x00000000};
   alphaBink.alpha = true;
-  ApngSpec clearApng;
+  ApngRecipe clearApng;
   clearApng.colours = {0x40FFFFFF};
   struct Case {
     std::string file;
@@ -177,10 +177,10 @@ TEST_F(MovieDrivers, SetupSurfaceFollowsTheFormatAndTheScreen) {
 
 TEST_F(MovieDrivers, AlphaPlanesReachThirtyTwoBitSurfaces) {
   ErrorRecorder errors;
-  BinkSpec bink;
+  BinkRecipe bink;
   bink.colours = {0x80FF0000, 0x00000000};
   bink.alpha = true;
-  ApngSpec apng;
+  ApngRecipe apng;
   apng.colours = {0x80FF0000, 0x00000000};
   for (const auto& [name, bytes] : {std::pair<std::string, std::string>{"alpha.bik", WriteBink(bink)},
                                     std::pair<std::string, std::string>{"alpha.apng", WriteApng(apng)}}) {
@@ -197,13 +197,13 @@ TEST_F(MovieDrivers, AlphaPlanesReachThirtyTwoBitSurfaces) {
 
 TEST_F(MovieDrivers, FrameRatesComeFromTheFiles) {
   ErrorRecorder errors;
-  SmackerSpec smk;
+  SmackerRecipe smk;
   smk.colours = kColours;
   smk.frameMs = 40;
-  BinkSpec bik;
+  BinkRecipe bik;
   bik.colours = kColours;
   bik.fpsNum = 25;
-  ApngSpec apng;
+  ApngRecipe apng;
   apng.colours = kColours;
   apng.delayMs = 40;
   for (const auto& [name, bytes] : {std::pair<std::string, std::string>{"r.smk", WriteSmacker(smk)},
@@ -275,13 +275,13 @@ TEST_F(MovieDrivers, SteppingBackKeepsFramesSoEachIsDecodedAtMostTwice) {
 
 TEST_F(MovieDrivers, OnlyTheChangedTilesAreRewrittenAndReported) {
   ErrorRecorder errors;
-  ApngSpec spec;
+  ApngRecipe recipe;
   std::vector<uint32_t> red(64 * 48, 0xFFFF0000);
   std::vector<uint32_t> spot = red;
   for (int y = 20; y < 24; ++y)
     for (int x = 40; x < 44; ++x) spot[static_cast<size_t>(y) * 64 + x] = 0xFF0000FF;
-  spec.pixels = {red, spot, spot};
-  auto driver = OpenDriver(Write("spot.apng", WriteApng(spec)));
+  recipe.pixels = {red, spot, spot};
+  auto driver = OpenDriver(Write("spot.apng", WriteApng(recipe)));
   CxDrawSurface surface;
   ASSERT_EQ(surface.Create(64, 48, 32), 0);
   CxLinkedList<CxRect> dirty;
@@ -301,10 +301,10 @@ TEST_F(MovieDrivers, OnlyTheChangedTilesAreRewrittenAndReported) {
 
 TEST_F(MovieDrivers, TimedFramesWaitUntilDueAndPausingStopsTheClock) {
   ErrorRecorder errors;
-  ApngSpec spec;
-  spec.colours = kColours;
-  spec.delayMs = 50;
-  auto driver = OpenDriver(Write("timed.apng", WriteApng(spec)));
+  ApngRecipe recipe;
+  recipe.colours = kColours;
+  recipe.delayMs = 50;
+  auto driver = OpenDriver(Write("timed.apng", WriteApng(recipe)));
   CxDrawSurface surface;
   ASSERT_EQ(surface.Create(64, 48, 32), 0);
   const int timed = CxDecodeRequest::kSequential | CxDecodeRequest::kTimed;
@@ -390,10 +390,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"header.apng", [] { return Cut(MovieBytes("apng", kColours), 40); }, "ApngOpen"},
         BadFile{"second.bik",
                 [] {
-                  BinkSpec spec;
-                  spec.colours = kColours;
-                  spec.revision = 'k';  // a later generation
-                  return WriteBink(spec);
+                  BinkRecipe recipe;
+                  recipe.colours = kColours;
+                  recipe.revision = 'k';  // a later generation
+                  return WriteBink(recipe);
                 },
                 "BinkOpen"},
         BadFile{"smacker.bik", [] { return MovieBytes("smk", kColours); }, "BinkOpen"},
@@ -480,19 +480,19 @@ TEST_P(MovieSound, PlaysThroughTheMixerWhileTheFramesAreDue) {
 INSTANTIATE_TEST_SUITE_P(Tracks, MovieSound,
                          ::testing::Values(SoundCase{"sound.smk",
                                                      [] {
-                                                       SmackerSpec spec;
-                                                       spec.colours = kColours;
-                                                       spec.soundRate = 22050;
-                                                       spec.soundLevel = 1000;
-                                                       return WriteSmacker(spec);
+                                                       SmackerRecipe recipe;
+                                                       recipe.colours = kColours;
+                                                       recipe.soundRate = 22050;
+                                                       recipe.soundLevel = 1000;
+                                                       return WriteSmacker(recipe);
                                                      },
                                                      1000},
                                            SoundCase{"sound.bik",
                                                      [] {
-                                                       BinkSpec spec;
-                                                       spec.colours = kColours;
-                                                       spec.soundRate = 22050;
-                                                       return WriteBink(spec);
+                                                       BinkRecipe recipe;
+                                                       recipe.colours = kColours;
+                                                       recipe.soundRate = 22050;
+                                                       return WriteBink(recipe);
                                                      },
                                                      kBinkSoundSample}),
                          [](const ::testing::TestParamInfo<SoundCase>& info) {
@@ -502,11 +502,11 @@ INSTANTIATE_TEST_SUITE_P(Tracks, MovieSound,
 TEST(MovieSoundTrack, AMalformedBinkSoundPacketIsDroppedAndThePicturesGoOn) {
   SoundWorld world("[Engine.Sound]\nMasterVolume=127\n");
   ElkRegisterFfmpegMovieDrivers();
-  BinkSpec spec;
-  spec.colours = kColours;
-  spec.soundRate = 22050;
-  spec.malformedSound = true;
-  auto driver = OpenDriver(world.WriteFile("broken.bik", WriteBink(spec)), CxMovieDriver::kSound);
+  BinkRecipe recipe;
+  recipe.colours = kColours;
+  recipe.soundRate = 22050;
+  recipe.malformedSound = true;
+  auto driver = OpenDriver(world.WriteFile("broken.bik", WriteBink(recipe)), CxMovieDriver::kSound);
   ASSERT_EQ(driver->GetError(), 0);
   auto* movie = dynamic_cast<FfmpegMovie*>(driver.get());
   CxDrawSurface surface;

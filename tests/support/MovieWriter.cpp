@@ -124,7 +124,7 @@ void RgbToYuv(uint32_t rgb, int* y, int* u, int* v) {
   *v = static_cast<int>(std::lround(128 + (112.0 * r - 93.786 * g - 18.214 * b) / 255));
 }
 
-std::string WriteSmacker(const SmackerSpec& spec) {
+std::string WriteSmacker(const SmackerRecipe& recipe) {
   // Trees: map, colour and full absent; the type tree has one leaf, value
   // 0x01FF: fill (type 3) 2048 blocks (run code 63) with palette index 1.
   BitWriter trees;
@@ -139,9 +139,9 @@ std::string WriteSmacker(const SmackerSpec& spec) {
   std::string treeBytes = trees.Bytes();
   while (treeBytes.size() % 4) treeBytes.push_back('\0');
 
-  const int soundFrames = spec.soundRate > 0 ? spec.soundRate * spec.frameMs / 1000 : 0;
+  const int soundFrames = recipe.soundRate > 0 ? recipe.soundRate * recipe.frameMs / 1000 : 0;
   std::vector<std::string> frames;
-  for (uint32_t colour : spec.colours) {
+  for (uint32_t colour : recipe.colours) {
     std::string frame;
     frame.push_back(static_cast<char>(193));  // palette chunk: 193 × 4 bytes
     frame.append("\0\0\0", 3);                // index 0 black
@@ -153,22 +153,22 @@ std::string WriteSmacker(const SmackerSpec& spec) {
     frame.resize(772, '\0');
     if (soundFrames > 0) {
       Le32(&frame, static_cast<uint32_t>(4 + 2 * soundFrames));
-      for (int i = 0; i < soundFrames; ++i) Le16(&frame, static_cast<uint16_t>(spec.soundLevel));
+      for (int i = 0; i < soundFrames; ++i) Le16(&frame, static_cast<uint16_t>(recipe.soundLevel));
     }
     frame.append(4, '\0');
     frames.push_back(frame);
   }
   std::string out = "SMK2";
-  Le32(&out, static_cast<uint32_t>(spec.width));
-  Le32(&out, static_cast<uint32_t>(spec.height));
+  Le32(&out, static_cast<uint32_t>(recipe.width));
+  Le32(&out, static_cast<uint32_t>(recipe.height));
   Le32(&out, static_cast<uint32_t>(frames.size()));
-  Le32(&out, static_cast<uint32_t>(spec.frameMs));
+  Le32(&out, static_cast<uint32_t>(recipe.frameMs));
   Le32(&out, 0);  // flags
   Le32(&out, static_cast<uint32_t>(soundFrames * 2));
   for (int i = 1; i < 7; ++i) Le32(&out, 0);
   Le32(&out, static_cast<uint32_t>(treeBytes.size()));
   Le32(&out, 0), Le32(&out, 0), Le32(&out, 0), Le32(&out, 16);  // tree sizes: map, colour, full, type
-  Le32(&out, soundFrames > 0 ? static_cast<uint32_t>(spec.soundRate) | 0x60000000u : 0);  // present, 16-bit
+  Le32(&out, soundFrames > 0 ? static_cast<uint32_t>(recipe.soundRate) | 0x60000000u : 0);  // present, 16-bit
   for (int i = 1; i < 7; ++i) Le32(&out, 0);
   Le32(&out, 0);
   for (size_t i = 0; i < frames.size(); ++i) Le32(&out, static_cast<uint32_t>(frames[i].size()) | (i == 0 ? 1 : 0));
@@ -178,28 +178,28 @@ std::string WriteSmacker(const SmackerSpec& spec) {
   return out;
 }
 
-std::string WriteBink(const BinkSpec& spec) {
-  const int tracks = spec.soundRate > 0 ? 1 : 0;
+std::string WriteBink(const BinkRecipe& recipe) {
+  const int tracks = recipe.soundRate > 0 ? 1 : 0;
   std::vector<std::string> payloads;
-  for (uint32_t colour : spec.colours) {
+  for (uint32_t colour : recipe.colours) {
     std::string payload;
     if (tracks) {
       const std::string sound =
-          spec.malformedSound ? std::string(40, '\0') : BinkSoundPacket(spec.soundRate, spec.soundBlocks);
+          recipe.malformedSound ? std::string(40, '\0') : BinkSoundPacket(recipe.soundRate, recipe.soundBlocks);
       Le32(&payload, static_cast<uint32_t>(sound.size()));
       payload += sound;
     }
     BitWriter video;
-    if (spec.alpha) {
+    if (recipe.alpha) {
       video.Put(0, 32);
-      BinkPlane(&video, spec.width, spec.height, false, static_cast<int>(colour >> 24));
+      BinkPlane(&video, recipe.width, recipe.height, false, static_cast<int>(colour >> 24));
     }
     video.Put(0, 32);
     int y, u, v;
     RgbToYuv(colour & 0xFFFFFF, &y, &u, &v);
-    BinkPlane(&video, spec.width, spec.height, false, y);
-    BinkPlane(&video, spec.width, spec.height, true, v);
-    BinkPlane(&video, spec.width, spec.height, true, u);
+    BinkPlane(&video, recipe.width, recipe.height, false, y);
+    BinkPlane(&video, recipe.width, recipe.height, true, v);
+    BinkPlane(&video, recipe.width, recipe.height, true, u);
     payload += video.Bytes();
     payloads.push_back(payload);
   }
@@ -215,20 +215,20 @@ std::string WriteBink(const BinkSpec& spec) {
   }
   index.push_back(position);
   std::string out = "BIK";
-  out.push_back(spec.revision);
+  out.push_back(recipe.revision);
   Le32(&out, position - 8);
   Le32(&out, static_cast<uint32_t>(count));
   Le32(&out, static_cast<uint32_t>(largest));
   Le32(&out, static_cast<uint32_t>(count));
-  Le32(&out, static_cast<uint32_t>(spec.width));
-  Le32(&out, static_cast<uint32_t>(spec.height));
-  Le32(&out, static_cast<uint32_t>(spec.fpsNum));
-  Le32(&out, static_cast<uint32_t>(spec.fpsDen));
-  Le32(&out, spec.alpha ? 0x00100000u : 0u);
+  Le32(&out, static_cast<uint32_t>(recipe.width));
+  Le32(&out, static_cast<uint32_t>(recipe.height));
+  Le32(&out, static_cast<uint32_t>(recipe.fpsNum));
+  Le32(&out, static_cast<uint32_t>(recipe.fpsDen));
+  Le32(&out, recipe.alpha ? 0x00100000u : 0u);
   Le32(&out, static_cast<uint32_t>(tracks));
   if (tracks) {
     Le32(&out, 8192);  // largest decoded sound packet
-    Le16(&out, static_cast<uint32_t>(spec.soundRate));
+    Le16(&out, static_cast<uint32_t>(recipe.soundRate));
     Le16(&out, 0x1000);  // DCT, mono
     Le32(&out, 0);       // track id
   }
@@ -237,17 +237,17 @@ std::string WriteBink(const BinkSpec& spec) {
   return out;
 }
 
-std::string WriteApng(const ApngSpec& spec) {
-  const size_t count = spec.pixels.empty() ? spec.colours.size() : spec.pixels.size();
+std::string WriteApng(const ApngRecipe& recipe) {
+  const size_t count = recipe.pixels.empty() ? recipe.colours.size() : recipe.pixels.size();
   auto pixel = [&](size_t f, int x, int y) {
-    return spec.pixels.empty() ? spec.colours[f] : spec.pixels[f][static_cast<size_t>(y) * spec.width + x];
+    return recipe.pixels.empty() ? recipe.colours[f] : recipe.pixels[f][static_cast<size_t>(y) * recipe.width + x];
   };
   bool alpha = false;
   for (size_t f = 0; f < count; ++f)
-    for (int y = 0; y < spec.height; ++y)
-      for (int x = 0; x < spec.width; ++x) alpha = alpha || (pixel(f, x, y) >> 24) != 0xFF;
+    for (int y = 0; y < recipe.height; ++y)
+      for (int x = 0; x < recipe.width; ++x) alpha = alpha || (pixel(f, x, y) >> 24) != 0xFF;
   std::string out = PngSignature();
-  out += PngChunk("IHDR", PngHeaderData(static_cast<uint32_t>(spec.width), static_cast<uint32_t>(spec.height), 8,
+  out += PngChunk("IHDR", PngHeaderData(static_cast<uint32_t>(recipe.width), static_cast<uint32_t>(recipe.height), 8,
                                         alpha ? 6 : 2));
   std::string control;
   Be32(&control, static_cast<uint32_t>(count));
@@ -257,19 +257,19 @@ std::string WriteApng(const ApngSpec& spec) {
   for (size_t f = 0; f < count; ++f) {
     std::string frameControl;
     Be32(&frameControl, sequence++);
-    Be32(&frameControl, static_cast<uint32_t>(spec.width));
-    Be32(&frameControl, static_cast<uint32_t>(spec.height));
+    Be32(&frameControl, static_cast<uint32_t>(recipe.width));
+    Be32(&frameControl, static_cast<uint32_t>(recipe.height));
     Be32(&frameControl, 0);
     Be32(&frameControl, 0);
-    Be16(&frameControl, static_cast<uint32_t>(spec.delayMs));
+    Be16(&frameControl, static_cast<uint32_t>(recipe.delayMs));
     Be16(&frameControl, 1000);
     frameControl.push_back('\0');  // dispose: none
     frameControl.push_back('\0');  // blend: source (replace)
     out += PngChunk("fcTL", frameControl);
     std::string raw;
-    for (int y = 0; y < spec.height; ++y) {
+    for (int y = 0; y < recipe.height; ++y) {
       raw.push_back('\0');  // filter: none
-      for (int x = 0; x < spec.width; ++x) {
+      for (int x = 0; x < recipe.width; ++x) {
         const uint32_t argb = pixel(f, x, y);
         raw.push_back(static_cast<char>((argb >> 16) & 0xFF));
         raw.push_back(static_cast<char>((argb >> 8) & 0xFF));

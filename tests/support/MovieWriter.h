@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-struct SmackerSpec {
+struct SmackerRecipe {
   int width = 64;   // multiples of 4
   int height = 48;
   int frameMs = 50;
@@ -23,7 +23,7 @@ struct SmackerSpec {
   int16_t soundLevel = 1000;
 };
 
-struct BinkSpec {
+struct BinkRecipe {
   int width = 64;  // multiples of 16
   int height = 48;
   int fpsNum = 20;
@@ -42,7 +42,7 @@ struct BinkSpec {
   char revision = 'i';
 };
 
-struct ApngSpec {
+struct ApngRecipe {
   int width = 64;
   int height = 48;
   int delayMs = 50;
@@ -54,9 +54,9 @@ struct ApngSpec {
   std::vector<std::vector<uint32_t>> pixels;
 };
 
-std::string WriteSmacker(const SmackerSpec& spec);
-std::string WriteBink(const BinkSpec& spec);
-std::string WriteApng(const ApngSpec& spec);
+std::string WriteSmacker(const SmackerRecipe& recipe);
+std::string WriteBink(const BinkRecipe& recipe);
+std::string WriteApng(const ApngRecipe& recipe);
 
 /// Y, Cb, Cr (BT.601, limited range) of an 0xRRGGBB colour.
 void RgbToYuv(uint32_t rgb, int* y, int* u, int* v);

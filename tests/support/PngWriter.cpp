@@ -18,8 +18,8 @@ void PutBe32(std::string* out, uint32_t v) {
   for (int shift = 24; shift >= 0; shift -= 8) out->push_back(static_cast<char>((v >> shift) & 0xFF));
 }
 
-/// Runs libpng's writer; false when libpng refused the spec.
-bool Write(const PngPicture& spec, std::string* out, std::vector<png_bytep>* rows) {
+/// Runs libpng's writer; false when libpng refused the picture.
+bool Write(const PngPicture& picture, std::string* out, std::vector<png_bytep>* rows) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!info) {
@@ -31,19 +31,19 @@ bool Write(const PngPicture& spec, std::string* out, std::vector<png_bytep>* row
     return false;
   }
   png_set_write_fn(png, out, &Append, &Flush);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(spec.width), static_cast<png_uint_32>(spec.height), spec.bitDepth,
-               spec.colorType, spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  if (!spec.palette.empty())
-    png_set_PLTE(png, info, reinterpret_cast<png_const_colorp>(spec.palette.data()),
-                 static_cast<int>(spec.palette.size() / 3));
-  if (!spec.trns.empty())
-    png_set_tRNS(png, info, spec.trns.data(), static_cast<int>(spec.trns.size()), nullptr);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width), static_cast<png_uint_32>(picture.height),
+               picture.bitDepth, picture.colorType, picture.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (!picture.palette.empty())
+    png_set_PLTE(png, info, reinterpret_cast<png_const_colorp>(picture.palette.data()),
+                 static_cast<int>(picture.palette.size() / 3));
+  if (!picture.trns.empty())
+    png_set_tRNS(png, info, picture.trns.data(), static_cast<int>(picture.trns.size()), nullptr);
   png_text comment{};
-  if (!spec.text.empty()) {
+  if (!picture.text.empty()) {
     comment.compression = PNG_TEXT_COMPRESSION_NONE;
     comment.key = const_cast<char*>("Comment");
-    comment.text = const_cast<char*>(spec.text.c_str());
+    comment.text = const_cast<char*>(picture.text.c_str());
     png_set_text(png, info, &comment, 1);
   }
   png_write_info(png, info);
@@ -55,13 +55,13 @@ bool Write(const PngPicture& spec, std::string* out, std::vector<png_bytep>* row
 
 }  // namespace
 
-std::string WritePng(const PngPicture& spec) {
-  const size_t rowBytes = spec.height > 0 ? spec.rows.size() / static_cast<size_t>(spec.height) : 0;
-  std::vector<uint8_t> copy(spec.rows);
+std::string WritePng(const PngPicture& picture) {
+  const size_t rowBytes = picture.height > 0 ? picture.rows.size() / static_cast<size_t>(picture.height) : 0;
+  std::vector<uint8_t> copy(picture.rows);
   std::vector<png_bytep> rows;
-  for (int y = 0; y < spec.height; ++y) rows.push_back(copy.data() + y * rowBytes);
+  for (int y = 0; y < picture.height; ++y) rows.push_back(copy.data() + y * rowBytes);
   std::string out;
-  if (!Write(spec, &out, &rows)) throw std::runtime_error("libpng refused the test picture");
+  if (!Write(picture, &out, &rows)) throw std::runtime_error("libpng refused the test picture");
   return out;
 }
 
@@ -70,7 +70,8 @@ std::string PngChunk(const char* type, const std::string& data) {
   PutBe32(&out, static_cast<uint32_t>(data.size()));
   std::string body = std::string(type, 4) + data;
   out += body;
-  PutBe32(&out, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
+  PutBe32(&out,
+          static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
   return out;
 }
 

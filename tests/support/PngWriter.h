@@ -20,8 +20,8 @@ struct PngPicture {
   std::string text;              // a tEXt "Comment" when not empty
 };
 
-/// The bytes of the PNG file libpng writes for spec.
-std::string WritePng(const PngPicture& spec);
+/// The bytes of the PNG file libpng writes for picture.
+std::string WritePng(const PngPicture& picture);
 
 /// One chunk: length, type, data and CRC.
 std::string PngChunk(const char* type, const std::string& data);
