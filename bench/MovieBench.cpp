@@ -17,6 +17,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "core/CxError.h"
@@ -62,26 +63,21 @@ std::vector<std::vector<uint32_t>> Discs(int width, int height, int count) {
   return frames;
 }
 
-std::string Bytes(const std::string& format) {
-  if (format == "smk") {
-    SmackerRecipe recipe;
-    recipe.width = kWidth;
-    recipe.height = kHeight;
-    recipe.colours = FlatColours(kFrames);
-    return WriteSmacker(recipe);
-  }
-  if (format == "bik") {
-    BinkRecipe recipe;
-    recipe.width = kWidth;
-    recipe.height = kHeight;
-    recipe.colours = FlatColours(kFrames);
-    return WriteBink(recipe);
-  }
-  ApngRecipe recipe;
+// A recipe of the bench's frame size: flat colours, or discs for APNG.
+template <typename Recipe>
+Recipe Sized() {
+  Recipe recipe;
   recipe.width = kWidth;
   recipe.height = kHeight;
-  recipe.pixels = Discs(kWidth, kHeight, kFrames);
-  return WriteApng(recipe);
+  if constexpr (std::is_same_v<Recipe, ApngRecipe>) recipe.pixels = Discs(kWidth, kHeight, kFrames);
+  else recipe.colours = FlatColours(kFrames);
+  return recipe;
+}
+
+std::string Bytes(const std::string& format) {
+  if (format == "smk") return WriteSmacker(Sized<SmackerRecipe>());
+  if (format == "bik") return WriteBink(Sized<BinkRecipe>());
+  return WriteApng(Sized<ApngRecipe>());
 }
 
 std::string WriteTemp(const std::string& name, const std::string& bytes) {

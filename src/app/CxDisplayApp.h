@@ -38,12 +38,10 @@ public:
   /// "Engine.Window"/"InternalSize"; (−1, −1) when the window size is used.
   CxSize GetInternalSize() const { return m_internalSize; }
 
-protected:
-  /// Makes the screen and the display tree when they do not exist yet;
-  /// false when there is no window to show anything in.
-  bool EnsureDisplay();
-
 private:
+  /// Makes the screen when it does not exist yet (a message box may be
+  /// needed before the first activation); false without a window.
+  bool EnsureDisplay();
   /// The display tree's size: the internal size when one is set.
   CxSize DrawingSize(int screenWidth, int screenHeight) const;
   int OnDisplayError(int code, const char* text);

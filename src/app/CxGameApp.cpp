@@ -96,7 +96,9 @@ void CxGameApp::Initialize() {
 
 void CxGameApp::CreateConsole() {
   m_console.reset();
-  if (!EnsureDisplay()) {
+  // The display tree exists from Initialize whenever there is a window; the
+  // screen is not needed before the first activation.
+  if (!CxDisplayTree::Root()) {
     ReportError(1, "Could not create the Command Console");
     return;
   }

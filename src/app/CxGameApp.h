@@ -82,7 +82,7 @@ public:
 
 protected:
   /// Makes the hidden console at the top of the display (error 1 "Could not
-  /// create the Command Console" when there is no display to put it in).
+  /// create the Command Console" when there is no display tree, i.e. no window).
   void CreateConsole();
   /// Leaves the current room (leave, unload, exit); the room object stays alive.
   void LeaveCurrentRoom();

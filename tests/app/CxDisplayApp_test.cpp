@@ -77,12 +77,7 @@ public:
     for (auto& button : box.GetButtons()) {
       if (button->GetLabel().str() != answer) continue;
       const CxPoint at = button->LocalToScreen(CxPoint{5, 5});
-      for (CxMessage::Kind kind : {CxMessage::MouseMove, CxMessage::LDown, CxMessage::LUp}) {
-        CxMessage m;
-        m.kind = kind;
-        m.x = at.x, m.y = at.y;
-        window->Push(m);
-      }
+      window->PushClick(at.x, at.y);
       return;
     }
     window->Push(CxMessage::Char, ' ');  // no such button: any key closes the box

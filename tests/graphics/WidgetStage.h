@@ -120,14 +120,7 @@ public:
   CxDisplayObject* Root() { return CxDisplayTree::Root(); }
 
   /// Queues the messages of a click at (x, y), for hooks that must not pump.
-  void QueueClick(int x, int y) {
-    for (CxMessage::Kind kind : {CxMessage::MouseMove, CxMessage::LDown, CxMessage::LUp}) {
-      CxMessage m;
-      m.kind = kind;
-      m.x = x, m.y = y, m.buttons = kind == CxMessage::LDown ? 1u : 0u;
-      harness.window.Push(m);
-    }
-  }
+  void QueueClick(int x, int y) { harness.window.PushClick(x, y); }
 
   AppHarness harness;
   StageApp app;

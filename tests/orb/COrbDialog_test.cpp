@@ -75,11 +75,7 @@ protected:
     };
     app.Main({"prog"});
   }
-  void ClickAt(int x, int y) {
-    harness.window.Push(CxMessage::MouseMove, 0, 0, x, y);
-    harness.window.Push(CxMessage::LDown, 0, 0, x, y);
-    harness.window.Push(CxMessage::LUp, 0, 0, x, y);
-  }
+  void ClickAt(int x, int y) { harness.window.PushClick(x, y); }
 
   AppHarness harness{10};
   std::optional<CxGameRoomRegistrar> registration;

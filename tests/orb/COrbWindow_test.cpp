@@ -673,9 +673,7 @@ TEST_F(OrbWindowTest, RoomHearsItsButtonsThroughNotifications) {
   int clicks = 0;
   app.onFrame = [&](RoomApp& a) {
     if (a.frames == 1) {
-      harness.window.Push(CxMessage::MouseMove, 0, 0, 105, 105);
-      harness.window.Push(CxMessage::LDown, 1, 0, 105, 105);
-      harness.window.Push(CxMessage::LUp, 0, 0, 105, 105);
+      harness.window.PushClick(105, 105);
     }
     if (a.frames == 10) {
       heard = dynamic_cast<ClickRoom*>(a.GetCurrentRoom())->heard;

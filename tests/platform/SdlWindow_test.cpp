@@ -8,9 +8,21 @@
 #include <cstring>
 #include <thread>
 
+#include "graphics/CxDrawSurface.h"
 #include "platform/sdl/IdlePacer.h"
+#include "platform/sdl/SdlScreen.h"
 
 namespace {
+
+// A window on SDL's dummy video driver (no display needed).
+void CreateDummyWindow(SdlWindow& window, const char* title, int width, int height) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  ASSERT_TRUE(window.IsVideoAvailable());
+  CxWindowDesc desc;
+  desc.title = title;
+  desc.clientRect = CxRect::FromSize(0, 0, width, height);
+  ASSERT_TRUE(window.Create(desc));
+}
 
 TEST(IdlePacer, WaitsOnlyForTheRestOfTheIntervalSinceTheLastIdleIteration) {
   IdlePacer pacer;
@@ -40,13 +52,8 @@ TEST(IdlePacer, TheIntervalFollowsTheDisplayRefresh) {
 }
 
 TEST(SdlWindowPacing, InputArrivingWhileIdleEndsTheWaitAtOnce) {
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
   SdlWindow window;
-  ASSERT_TRUE(window.IsVideoAvailable());
-  CxWindowDesc desc;
-  desc.title = "pacing";
-  desc.clientRect = CxRect::FromSize(0, 0, 64, 48);
-  ASSERT_TRUE(window.Create(desc));
+  ASSERT_NO_FATAL_FAILURE(CreateDummyWindow(window, "pacing", 64, 48));
   EXPECT_GT(window.GetIdleInterval(), 0u);
 
   CxMessage message;
@@ -68,13 +75,6 @@ TEST(SdlWindowPacing, InputArrivingWhileIdleEndsTheWaitAtOnce) {
   window.Destroy();
 }
 
-}  // namespace
-
-#include "graphics/CxDrawSurface.h"
-#include "platform/sdl/SdlScreen.h"
-
-namespace {
-
 // The window surface's colour at (x, y) as 0xRRGGBB.
 uint32_t SurfaceColour(SDL_Window* window, int x, int y) {
   SDL_Surface* surface = SDL_GetWindowSurface(window);
@@ -88,13 +88,8 @@ uint32_t SurfaceColour(SDL_Window* window, int x, int y) {
 }
 
 TEST(SdlScreenPresent, AWindowShowsTheBufferOneToOne) {
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
   SdlWindow window;
-  ASSERT_TRUE(window.IsVideoAvailable());
-  CxWindowDesc desc;
-  desc.title = "present";
-  desc.clientRect = CxRect::FromSize(0, 0, 200, 150);
-  ASSERT_TRUE(window.Create(desc));
+  ASSERT_NO_FATAL_FAILURE(CreateDummyWindow(window, "present", 200, 150));
 
   // A 200×150 buffer: red, with a green square at (100, 75)–(109, 84).
   CxDrawSurface back;
@@ -113,10 +108,6 @@ TEST(SdlScreenPresent, AWindowShowsTheBufferOneToOne) {
 
   window.Destroy();
 }
-
-}  // namespace
-
-namespace {
 
 TEST(SdlScreenFullScreen, TheBufferIsLetterboxedAndPointsMapBackOntoIt) {
   // SDL's dummy display keeps a window's size in full screen, so the

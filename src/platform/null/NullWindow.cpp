@@ -72,3 +72,14 @@ void NullWindow::FlushMessages() {
   m_queue.erase(std::remove_if(m_queue.begin(), m_queue.end(), [](const CxMessage& m) { return m.IsFlushable(); }),
                 m_queue.end());
 }
+
+void NullWindow::PushClick(int x, int y) {
+  for (CxMessage::Kind kind : {CxMessage::MouseMove, CxMessage::LDown, CxMessage::LUp}) {
+    CxMessage message;
+    message.kind = kind;
+    message.x = x;
+    message.y = y;
+    message.buttons = kind == CxMessage::LDown ? 1u : 0u;  // the left button is held while pressed
+    m_queue.push_back(message);
+  }
+}

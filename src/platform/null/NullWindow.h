@@ -25,6 +25,8 @@ public:
   /// Queues a message as if the user or the system had sent it.
   void Push(const CxMessage& message) { m_queue.push_back(message); }
   void Push(CxMessage::Kind kind, int a = 0, int b = 0, int x = 0, int y = 0);
+  /// Queues a left click at a client point: move there, press, release.
+  void PushClick(int x, int y);
   int Pending() const { return static_cast<int>(m_queue.size()); }
   bool IsCreated() const { return m_created; }
   bool IsVisible() const { return m_visible; }
