@@ -1,70 +1,53 @@
 cmake_minimum_required(VERSION 3.25)
-# Fails when an engine file includes a header from a higher layer.
-# Order, lowest first: core, the low part of app (ports, timers, pausing,
-# idle functions), script (Lua, events: events wait on timers), graphics
-# and media, the rest of app (the application classes and rooms), orb (its
-# application and rooms derive from app's), then platform backends and the
-# game.
-# Usage: cmake -DSRC=<src folder> -P CheckLayering.cmake
+# Fails when a file under src/ includes a header of a target its own target
+# does not link, directly or through others, or when a file is in no
+# target's file list. Which target a file belongs to and what each target
+# links come from the build itself (elk_write_layer_map), so a new file
+# needs no second list.
+# Usage: cmake -DSRC=<src folder> -DMAP=<layer map> -P CheckLayering.cmake
 
-set(APP_LOW_HEADERS
-  CxClock.h CxSystemPort.h CxWindowPort.h CxPauseResume.h
-  CxTimer.h CxTimerManager.h CxMainLoopHook.h CxCleaner.h CxThread.h CxKeyCodes.h CxIdleFunctions.h
-  CxTimer.cpp CxTimerManager.cpp CxMainLoopHook.cpp CxThread.cpp CxKeyCodes.cpp CxIdleFunctions.cpp CxClock.cpp
-  CxClipboard.h CxClipboard.cpp CxKeyState.h CxKeyState.cpp
-  CxSystemPort.cpp CxClock.h CxInputTranslator.h CxInputTranslator.cpp CxPrinterPort.h CxPrinterPort.cpp
-  CxModalLoop.h CxModalLoop.cpp)
+include("${MAP}")
 
-function(rank_of folder header out)
-  if(folder STREQUAL "core")
-    set(r 0)
-  elseif(folder STREQUAL "script")
-    set(r 2)
-  elseif(folder STREQUAL "app")
-    get_filename_component(name "${header}" NAME)
-    if(name IN_LIST APP_LOW_HEADERS)
-      set(r 1)
-    else()
-      set(r 4)
-    endif()
-  elseif(folder STREQUAL "graphics" OR folder STREQUAL "media")
-    set(r 3)
-  elseif(folder STREQUAL "orb")
-    set(r 5)
-  elseif(folder STREQUAL "platform")
-    set(r 6)
-  elseif(folder STREQUAL "game")
-    set(r 7)
-  else()
-    set(r -1)
-  endif()
-  set(${out} ${r} PARENT_SCOPE)
-endfunction()
+foreach(target IN LISTS ELK_LAYER_TARGETS)
+  foreach(file IN LISTS ELK_LAYER_FILES_${target})
+    set(owner_${file} ${target})
+  endforeach()
+endforeach()
 
-file(GLOB_RECURSE files RELATIVE "${SRC}" "${SRC}/*.h" "${SRC}/*.cpp")
 set(failures "")
-foreach(file IN LISTS files)
-  string(REGEX MATCH "^[^/]+" folder "${file}")
-  rank_of("${folder}" "${file}" own)
-  if(own LESS 0)
-    continue()
+file(GLOB_RECURSE present RELATIVE "${SRC}" "${SRC}/*.h" "${SRC}/*.cpp")
+foreach(file IN LISTS present)
+  if(NOT DEFINED owner_${file})
+    list(APPEND failures "${file} is in no target's file list")
   endif()
-  file(STRINGS "${SRC}/${file}" lines REGEX "^#include \"[^\"]+\"")
-  foreach(line IN LISTS lines)
-    string(REGEX REPLACE "^#include \"([^\"]+)\".*" "\\1" included "${line}")
-    string(REGEX MATCH "^[^/]+" target "${included}")
-    if(NOT included MATCHES "/")
+endforeach()
+
+foreach(target IN LISTS ELK_LAYER_TARGETS)
+  foreach(file IN LISTS ELK_LAYER_FILES_${target})
+    if(NOT EXISTS "${SRC}/${file}")
       continue()
     endif()
-    rank_of("${target}" "${included}" theirs)
-    if(theirs GREATER own)
-      list(APPEND failures "${file} includes ${included}")
-    endif()
+    file(STRINGS "${SRC}/${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"]+\"")
+    foreach(line IN LISTS lines)
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" included "${line}")
+      if(DEFINED owner_${included})
+        set(theirs ${owner_${included}})
+      elseif(EXISTS "${SRC}/${included}")
+        set(theirs "no target")
+      else()
+        continue()  # not a file of src/ (a system header included with quotes)
+      endif()
+      if(theirs STREQUAL target OR theirs IN_LIST ELK_LAYER_USES_${target})
+        continue()
+      endif()
+      list(JOIN ELK_LAYER_USES_${target} " " uses)
+      list(APPEND failures "${file} (${target}) includes ${included} (${theirs}); ${target} may use: ${uses}")
+    endforeach()
   endforeach()
 endforeach()
 
 if(failures)
   list(JOIN failures "\n  " text)
-  message(FATAL_ERROR "Upward includes:\n  ${text}")
+  message(FATAL_ERROR "Layering:\n  ${text}")
 endif()
-message(STATUS "layering: ${CMAKE_CURRENT_LIST_FILE}: no upward includes")
+message(STATUS "layering: every include points down")

@@ -14,16 +14,16 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/CxClipboard.h"
-#include "app/CxKeyCodes.h"
-#include "app/CxKeyState.h"
+#include "base/CxClipboard.h"
+#include "base/CxKeyCodes.h"
+#include "base/CxKeyState.h"
 #include "core/CxError.h"
 #include "core/CxLog.h"
 #include "graphics/CxDisplayTree.h"
 #include "graphics/CxDrawSurface.h"
-#include "graphics/CxEditText.h"
 #include "graphics/CxFont.h"
 #include "graphics/CxFontUtf8.h"
+#include "ui/CxEditText.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "app/CxClock.h"
+#include "base/CxClock.h"
 #include "core/CxError.h"
 #include "core/CxLog.h"
 #include "core/CxOptions.h"

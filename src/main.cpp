@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/CxClock.h"
-#include "app/CxPrinterPort.h"
-#include "app/CxSystemPort.h"
+#include "base/CxClock.h"
+#include "base/CxPrinterPort.h"
+#include "base/CxSystemPort.h"
 #include "game/CHeartlineApp.h"
 #include "game/CommandLine.h"
 #include "game/InputSession.h"

@@ -3,14 +3,14 @@
 #include <functional>
 #include <thread>
 
-#include "app/CxClock.h"
 #include "app/AppScriptFunctions.h"
-#include "app/CxSystemPort.h"
 #include "app/CxWindowApp.h"
+#include "base/CxClock.h"
+#include "base/CxSystemPort.h"
 #include "core/CxLog.h"
 #include "core/CxMemory.h"
-#include "core/CxSystemInfo.h"
 #include "core/CxRandom.h"
+#include "core/CxSystemInfo.h"
 #include "script/CxLuaEngine.h"
 
 CxApp* CxApp::s_app = nullptr;

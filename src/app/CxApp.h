@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/CxIdleFunctions.h"
-#include "app/CxModalLoop.h"
+#include "base/CxIdleFunctions.h"
+#include "base/CxModalLoop.h"
 #include "core/CxOptions.h"
 #include "core/CxString.h"
 #include "script/CxScriptHost.h"

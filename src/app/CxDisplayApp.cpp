@@ -1,14 +1,14 @@
 #include "app/CxDisplayApp.h"
 
-#include "app/CxKeyCodes.h"
+#include "base/CxKeyCodes.h"
 #include "core/CxLog.h"
-#include "graphics/CxCommonMessageBox.h"
 #include "graphics/CxCursorManager.h"
 #include "graphics/CxDisplayObject.h"
 #include "graphics/CxDisplayTree.h"
 #include "graphics/CxFont.h"
 #include "graphics/CxScreenPort.h"
 #include "graphics/CxScreenSurface.h"
+#include "ui/CxCommonMessageBox.h"
 
 CxDisplayApp::CxDisplayApp(const CxAppDescriptor& descriptor) : CxWindowApp(descriptor) {}
 

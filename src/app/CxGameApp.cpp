@@ -3,18 +3,18 @@
 #include <string>
 
 #include "app/AppScriptFunctions.h"
-#include "app/CxClock.h"
 #include "app/CxGameConsole.h"
 #include "app/CxGameRoomRegistrar.h"
 #include "app/CxGameWindow.h"
-#include "app/CxSystemPort.h"
+#include "base/CxClock.h"
+#include "base/CxSystemPort.h"
+#include "core/CxCachedObject.h"
+#include "core/CxFileSystem.h"
 #include "core/CxLog.h"
 #include "graphics/CxDisplayTree.h"
 #include "graphics/CxScreenSurface.h"
-#include "graphics/GraphicsScriptFunctions.h"
 #include "graphics/CxTgaCodec.h"
-#include "core/CxCachedObject.h"
-#include "core/CxFileSystem.h"
+#include "graphics/GraphicsScriptFunctions.h"
 #include "script/CxLuaEngine.h"
 
 namespace {

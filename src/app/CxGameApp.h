@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "app/CxDisplayApp.h"
-#include "app/CxKeyCodes.h"
-#include "app/CxPauseResume.h"
+#include "base/CxKeyCodes.h"
+#include "base/CxPauseResume.h"
 #include "core/CxLinkedList.h"
 #include "core/CxStack.h"
 #include "core/CxString.h"

@@ -3,14 +3,14 @@
 #include <algorithm>
 
 #include "app/CxApp.h"
-#include "app/CxKeyCodes.h"
+#include "base/CxKeyCodes.h"
 #include "core/CxOptions.h"
-#include "graphics/CxCommonEdit.h"
-#include "graphics/CxCommonTextListBox.h"
-#include "graphics/CxCommonVerticalScrollBar.h"
 #include "graphics/CxDisplayTree.h"
 #include "graphics/CxFontUtf8.h"
 #include "script/CxLuaEngine.h"
+#include "ui/CxCommonEdit.h"
+#include "ui/CxCommonTextListBox.h"
+#include "ui/CxCommonVerticalScrollBar.h"
 
 namespace {
 

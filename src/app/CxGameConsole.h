@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/CxLog.h"
-#include "graphics/CxCommonDialog.h"
+#include "ui/CxCommonDialog.h"
 
 class CxCommonEdit;
 class CxCommonTextListBox;

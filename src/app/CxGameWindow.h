@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/CxCleaner.h"
-#include "app/CxPauseResume.h"
-#include "app/CxTimer.h"
+#include "base/CxCleaner.h"
+#include "base/CxPauseResume.h"
+#include "base/CxTimer.h"
 #include "core/CxString.h"
 #include "graphics/CxSprite.h"
 

@@ -9,7 +9,7 @@
 // page could not be made from the picture), "StartDoc() Failed!" (the
 // printer did not take the job).
 
-#include "app/CxPrinterPort.h"
+#include "base/CxPrinterPort.h"
 #include "graphics/CxPdfWriter.h"
 
 class CxDrawSurface;

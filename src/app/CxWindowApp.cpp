@@ -1,6 +1,6 @@
 #include "app/CxWindowApp.h"
 
-#include "app/CxClock.h"
+#include "base/CxClock.h"
 #include "graphics/CxCursorManager.h"
 #include "graphics/CxScreenPort.h"
 #include "graphics/CxScreenSurface.h"

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "app/CxApp.h"
-#include "app/CxWindowPort.h"
+#include "base/CxWindowPort.h"
 #include "core/CxRect.h"
 
 class CxScreenSurface;

@@ -4,7 +4,7 @@
 #include <string>
 #include <system_error>
 
-#include "app/CxSystemPort.h"
+#include "base/CxSystemPort.h"
 #include "core/CxFileSystem.h"
 #include "core/CxLog.h"
 #include "graphics/CxImageFilters.h"

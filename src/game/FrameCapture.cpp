@@ -8,8 +8,8 @@
 #include "core/CxPlainFile.h"
 
 bool FrameCapture::Open(int width, int height, int depth, bool fullScreen) {
-  m_copy.Open(width, height, depth, fullScreen);
-  return m_backend ? m_backend->Open(width, height, depth, fullScreen) : m_copy.IsOpen();
+  m_copy.Reset(width, height);
+  return m_backend ? m_backend->Open(width, height, depth, fullScreen) : width > 0 && height > 0;
 }
 
 void FrameCapture::Close() {
@@ -18,7 +18,8 @@ void FrameCapture::Close() {
 }
 
 void FrameCapture::Present(CxDrawSurface& back, const CxRect* rects, int count) {
-  m_copy.Present(back, rects, count);
+  ++m_presents;
+  m_copy.Copy(back, rects, count);
   if (m_backend) m_backend->Present(back, rects, count);
   if (m_listener) m_listener();
 }
@@ -71,11 +72,11 @@ std::string EncodeRgbPng(int width, int height, const uint32_t* pixels) {
 }
 
 bool FrameCapture::SavePng(const std::string& path, std::string* error) const {
-  if (m_copy.PresentCount() == 0 || m_copy.Width() <= 0) {
+  if (m_presents == 0 || m_copy.Width() <= 0) {
     *error = "no frame was presented";
     return false;
   }
-  const std::string bytes = EncodeRgbPng(m_copy.Width(), m_copy.Height(), m_copy.Frame().data());
+  const std::string bytes = EncodeRgbPng(m_copy.Width(), m_copy.Height(), m_copy.Pixels().data());
   if (bytes.empty()) {
     *error = "the picture could not be encoded";
     return false;

@@ -7,8 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "graphics/CxFrameCopy.h"
 #include "graphics/CxScreenPort.h"
-#include "platform/null/NullScreen.h"
 
 class FrameCapture final : public CxScreenPort {
 public:
@@ -26,16 +26,17 @@ public:
   /// Called after every present (the replay notes the room shown then).
   void SetPresentListener(std::function<void()> listener) { m_listener = std::move(listener); }
 
-  int PresentCount() const { return m_copy.PresentCount(); }
+  int PresentCount() const { return m_presents; }
   /// 64-bit FNV-1a over the kept picture (the same hash as the null screen's).
-  uint64_t FrameHash() const { return m_copy.FrameHash(); }
+  uint64_t FrameHash() const { return m_copy.Hash(); }
   /// Writes the kept picture as an 8-bit RGB PNG, replacing path atomically.
   /// False with a reason when nothing was presented or the file cannot be written.
   bool SavePng(const std::string& path, std::string* error) const;
 
 private:
   CxScreenPort* m_backend;
-  NullScreen m_copy;
+  CxFrameCopy m_copy;
+  int m_presents = 0;
   std::function<void()> m_listener;
 };
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/CxKeyCodes.h"
+#include "base/CxKeyCodes.h"
 
 namespace {
 

@@ -29,7 +29,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/CxWindowPort.h"
+#include "base/CxWindowPort.h"
 
 struct InputCheckpoint {
   long iteration = 0;

@@ -5,9 +5,9 @@
 #include <set>
 #include <utility>
 
-#include "app/CxClock.h"
 #include "app/CxGameWindow.h"
-#include "app/CxWindowPort.h"
+#include "base/CxClock.h"
+#include "base/CxWindowPort.h"
 #include "core/CxPlainFile.h"
 #include "core/CxRandom.h"
 #include "core/CxString.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/CxIdleFunctions.h"
+#include "base/CxIdleFunctions.h"
 #include "core/CxLinkedList.h"
 #include "graphics/CxDisplayObject.h"
 #include "graphics/CxSprite.h"

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/CxPauseResume.h"
-#include "app/CxTimer.h"
+#include "base/CxPauseResume.h"
+#include "base/CxTimer.h"
 #include "core/CxError.h"
 #include "core/CxObject.h"
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/CxTimer.h"
+#include "base/CxTimer.h"
 #include "core/CxError.h"
 #include "core/CxRect.h"
 

@@ -1,6 +1,6 @@
 #include "graphics/CxDialogBox.h"
 
-#include "app/CxModalLoop.h"
+#include "base/CxModalLoop.h"
 #include "core/CxError.h"
 #include "graphics/CxDisplayTree.h"
 

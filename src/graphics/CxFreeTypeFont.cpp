@@ -8,7 +8,7 @@
 #include FT_GLYPH_H
 #include FT_MODULE_H
 
-#include "app/CxClock.h"
+#include "base/CxClock.h"
 #include "core/CxFileSystem.h"
 #include "core/CxMemory.h"
 #include "graphics/CxDrawSurface.h"

@@ -4,7 +4,7 @@
 #include <new>
 
 #include "graphics/CxDrawSurface.h"
-#include "media/CxMovieDriver.h"
+#include "graphics/CxMoviePicture.h"
 
 namespace {
 std::map<uint32_t, CxSprite*>& Handles() {
@@ -94,23 +94,23 @@ int CxSprite::SetSurface(CxDrawSurface* surface, int frameCount) {
 
 int CxSprite::Load(const char* fileName, int frameCount) {
   FreeSurface();
-  if (fileName && ElkHasMovieDriver(fileName)) {
-    CxMovieDriver* driver = ElkOpenMovie(fileName, m_movieFlags);
-    if (!driver) return SetErrorCode(kErrUnknown);  // the registry reported why
-    if (driver->GetError() != 0) {
-      const int code = driver->GetError();
+  const CxMoviePictureOpener& opener = ElkGetMoviePictureOpener();
+  if (fileName && opener.serves && opener.open && opener.serves(fileName)) {
+    CxMoviePicture* driver = opener.open(fileName, m_movieFlags);
+    if (!driver) return SetErrorCode(kErrUnknown);  // the opener reported why
+    if (driver->GetPictureError() != 0) {
+      const int code = driver->GetPictureError();
       delete driver;
       return SetErrorCode(code);
     }
-    CxDrawSurface* surface = driver->CreateSurface();
-    if (!surface || driver->SetupSurface(surface, ElkMovieScreenDepth()) != 0) {
-      delete surface;
+    CxDrawSurface* surface = driver->MakePictureSurface();
+    if (!surface) {
       m_movie = driver;  // kept, so the sprite still knows the movie it was given
       return ReportError(1, "Could not create a surface for this sprite's movie driver");
     }
     SetSurface(surface, 1);
     m_movie = driver;
-    if (driver->GetFlags() & CxMovieDriver::kAlpha) SetBlitMode(3);
+    if (driver->HasAlpha()) SetBlitMode(3);
     DecodeMovieFrame();
     return m_error;
   }

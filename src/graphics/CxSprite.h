@@ -10,7 +10,7 @@
 #include "graphics/CxDisplayObject.h"
 
 class CxDrawSurface;
-class CxMovieDriver;
+class CxMoviePicture;
 
 class CxSprite : public CxDisplayObject {
 public:
@@ -45,8 +45,8 @@ public:
   virtual void Unload();
   CxDrawSurface* GetSurface() const { return m_surface; }
   /// The movie shown as the picture, or nullptr.
-  CxMovieDriver* GetMovieDriver() const { return m_movie; }
-  /// Driver flags used when Load opens a movie (see media/CxMovieDriver.h).
+  CxMoviePicture* GetMovieDriver() const { return m_movie; }
+  /// Driver flags handed to the movie opener when Load opens a movie.
   void SetMovieDriverFlags(int flags) { m_movieFlags = flags; }
   int GetMovieDriverFlags() const { return m_movieFlags; }
   /// The movie frame last decoded into the surface; −1 when none.
@@ -116,7 +116,7 @@ private:
   void DecodeMovieFrame();
 
   CxDrawSurface* m_surface = nullptr;  // owned unless kBorrowed
-  CxMovieDriver* m_movie = nullptr;    // owned unless kBorrowed or m_movieBorrowed
+  CxMoviePicture* m_movie = nullptr;   // owned unless kBorrowed or m_movieBorrowed
   int m_movieFlags = 0;
   int m_lastDecoded = -1;
   bool m_movieBorrowed = false;  // a copy's own surface showing another sprite's movie

@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/CxTimer.h"
+#include "base/CxTimer.h"
 #include "core/CxString.h"
 #include "media/CxSound.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/CxIdleFunctions.h"
+#include "base/CxIdleFunctions.h"
 #include "graphics/CxDisplayTree.h"
 #include "graphics/CxDrawSurface.h"
 #include "media/CxMovieDriver.h"

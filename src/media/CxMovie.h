@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "app/CxPauseResume.h"
+#include "base/CxPauseResume.h"
 #include "core/CxString.h"
 #include "graphics/CxDialogBox.h"
 

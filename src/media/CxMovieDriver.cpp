@@ -42,11 +42,22 @@ void CxMovieDriver::SetVolume(int volume, int track) { m_volume = std::clamp(vol
 
 CxDrawSurface* CxMovieDriver::CreateSurface() { return ElkNewDrawSurface(); }
 
+CxDrawSurface* CxMovieDriver::MakePictureSurface() {
+  CxDrawSurface* surface = CreateSurface();
+  if (surface && SetupSurface(surface, ElkMovieScreenDepth()) == 0) return surface;
+  delete surface;
+  return nullptr;
+}
+
 void CxMovieDriver::Command(const char* name, void* argument) {
   if (name && argument && strcasecmp(name, "TrackNumber") == 0) m_track = *static_cast<int*>(argument);
 }
 
 int ElkRegisterMovieDriver(const char* extension, CxMovieOpenFn open, int value) {
+  CxMoviePictureOpener opener;
+  opener.serves = &ElkHasMovieDriver;
+  opener.open = [](const char* fileName, int flags) -> CxMoviePicture* { return ElkOpenMovie(fileName, flags); };
+  ElkSetMoviePictureOpener(opener);
   if (!extension || extension[0] != '.')
     return ElkReportError(16, "Extension MUST include the period as in '.smk'");
   for (Entry& entry : g_entries) {

@@ -16,31 +16,11 @@
 #include "core/CxObject.h"
 #include "core/CxRect.h"
 #include "core/CxString.h"
+#include "graphics/CxMoviePicture.h"
 
 class CxDrawSurface;
 
-/// One decode asked of a driver.
-struct CxDecodeRequest {
-  // In: how to decode.
-  static constexpr int kSequential = 0x01;  // decode the next frame, then advance; else seek to frame first
-  static constexpr int kTimed = 0x02;       // only when the next frame is due
-  // Out: added by the driver.
-  static constexpr int kNotDue = 0x20000000;
-  static constexpr int kDecoded = 0x40000000;
-  static constexpr int kFailed = static_cast<int>(0x80000000u);
-  static constexpr int kResultMask = kNotDue | kDecoded | kFailed;
-
-  int flags = 0;
-  CxDrawSurface* surface = nullptr;  // destination (borrowed)
-  int x = 0;                         // where the frame goes in the destination
-  int y = 0;
-  int frame = 0;                         // 0-based; used when not sequential
-  CxLinkedList<CxRect>* dirty = nullptr;  // emptied, then the changed rectangles (frame coordinates)
-  int reserved1 = 0;
-  int reserved2 = 0;
-};
-
-class CxMovieDriver : public CxObject, public CxError {
+class CxMovieDriver : public CxObject, public CxError, public CxMoviePicture {
 public:
   // Driver flags, given to the open function.
   static constexpr int kOpenOption = 0x01;  // the library's extra open option
@@ -63,13 +43,13 @@ public:
   virtual int GetHeight() const = 0;
   /// The depth the frames are naturally decoded at (32 with alpha).
   virtual int GetDepth() const = 0;
-  virtual int GetFrameCount() const = 0;
+  int GetFrameCount() const override = 0;
   /// 0-based; the next decode without kSequential seeks anyway.
   virtual void GotoFrame(int frame) = 0;
   /// The frame the next sequential decode shows.
   virtual int GetCurrentFrame() const = 0;
   /// Adds the result bits to request->flags and returns them.
-  virtual int DecodeFrame(CxDecodeRequest* request) = 0;
+  int DecodeFrame(CxDecodeRequest* request) override = 0;
   /// 0–127 (clamped).
   virtual void SetVolume(int volume, int track);
   /// A new surface (owned by the caller), not yet created.
@@ -82,6 +62,12 @@ public:
   virtual void Command(const char* name, void* argument);
   virtual void Spare() {}
   virtual void* GetHandle() const { return nullptr; }
+
+  // A sprite's picture.
+  int GetPictureError() const override { return GetError(); }
+  /// CreateSurface, then SetupSurface for the screen's depth.
+  CxDrawSurface* MakePictureSurface() override;
+  bool HasAlpha() const override { return (m_flags & kAlpha) != 0; }
 
   int GetFlags() const { return m_flags; }
   int GetVolume() const { return m_volume; }
@@ -103,6 +89,7 @@ constexpr int kElkMovieDriverCapacity = 20;
 constexpr const char* kElkOpenMovieExtension = ".apng";
 
 /// The first free entry takes the driver; a full table ignores it (0).
+/// Installs the registry as the sprites' movie opener.
 /// Errors: 16 "Extension MUST include the period as in '.smk'".
 int ElkRegisterMovieDriver(const char* extension, CxMovieOpenFn open, int value);
 /// Clears every entry whose extension matches the wildcard pattern(s). 0.

@@ -4,8 +4,8 @@
 #include <memory>
 #include <new>
 
-#include "app/CxClock.h"
-#include "app/CxIdleFunctions.h"
+#include "base/CxClock.h"
+#include "base/CxIdleFunctions.h"
 #include "core/CxArray.h"
 #include "core/CxFileSystem.h"
 #include "core/CxLinkedList.h"

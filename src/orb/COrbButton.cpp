@@ -1,7 +1,7 @@
 #include "orb/COrbButton.h"
 
 #include "app/CxApp.h"
-#include "app/CxClock.h"
+#include "base/CxClock.h"
 #include "graphics/CxCursorManager.h"
 #include "graphics/CxDrawSurface.h"
 #include "media/CxWave.h"

@@ -7,9 +7,9 @@
 
 #include <memory>
 
-#include "app/CxTimer.h"
-#include "graphics/CxAnimatedButton.h"
+#include "base/CxTimer.h"
 #include "graphics/CxBlitParams.h"
+#include "ui/CxAnimatedButton.h"
 
 class CxWave;
 

@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "app/CxApp.h"
-#include "app/CxKeyCodes.h"
 #include "app/CxWindowApp.h"
+#include "base/CxKeyCodes.h"
 #include "core/CxFileSystem.h"
 #include "core/CxLog.h"
 #include "core/CxOptions.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/CxTimer.h"
+#include "base/CxTimer.h"
 #include "core/CxString.h"
 #include "graphics/CxDialogBox.h"
 #include "graphics/CxFont.h"

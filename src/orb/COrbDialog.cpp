@@ -5,13 +5,13 @@
 #include "app/CxApp.h"
 #include "app/CxWindowApp.h"
 #include "core/CxOptions.h"
-#include "graphics/CxButton.h"
 #include "graphics/CxDrawSurface.h"
 #include "media/CxWave.h"
 #include "orb/COrbButton.h"
 #include "orb/COrbDialogDefinition.h"
 #include "script/CxEventKinds.h"
 #include "script/CxLuaEngine.h"
+#include "ui/CxButton.h"
 
 namespace {
 

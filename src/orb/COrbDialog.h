@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "app/CxMainLoopHook.h"
-#include "app/CxTimer.h"
+#include "base/CxMainLoopHook.h"
+#include "base/CxTimer.h"
 #include "graphics/CxDialogBox.h"
 #include "script/CxEvent.h"
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/CxPauseResume.h"
+#include "base/CxPauseResume.h"
 #include "core/CxString.h"
 #include "graphics/CxAnimation.h"
 #include "graphics/CxSprite.h"

@@ -5,8 +5,8 @@
 #include <cstdlib>
 
 #include "app/CxApp.h"
-#include "app/CxClock.h"
 #include "app/CxWindowApp.h"
+#include "base/CxClock.h"
 #include "core/CxDirectoryFileSystem.h"
 #include "core/CxFileSystem.h"
 #include "core/CxLog.h"

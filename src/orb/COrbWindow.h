@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/CxGameWindow.h"
-#include "app/CxTimer.h"
+#include "base/CxTimer.h"
 #include "core/CxOptions.h"
 #include "core/CxRect.h"
 #include "core/CxString.h"

@@ -6,7 +6,7 @@
 #include <map>
 #include <memory>
 
-#include "app/CxIdleFunctions.h"
+#include "base/CxIdleFunctions.h"
 #include "core/CxDynamicArray.h"
 #include "core/CxWildcard.h"
 #include "script/CxInterpolator.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/CxPauseResume.h"
+#include "base/CxPauseResume.h"
 #include "core/CxError.h"
 #include "core/CxObject.h"
 #include "core/CxString.h"

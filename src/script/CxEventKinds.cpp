@@ -1,6 +1,6 @@
 #include "script/CxEventKinds.h"
 
-#include "app/CxClock.h"
+#include "base/CxClock.h"
 #include "script/CxLuaEngine.h"
 
 void CCommandEvent::Begin() {

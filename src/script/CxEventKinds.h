@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/CxTimer.h"
+#include "base/CxTimer.h"
 #include "core/CxString.h"
 #include "script/CxEvent.h"
 

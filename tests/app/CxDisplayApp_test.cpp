@@ -10,13 +10,13 @@
 #include "app/CxGameApp.h"
 #include "app/CxGameRoomRegistrar.h"
 #include "app/CxGameWindow.h"
-#include "graphics/CxCommonDrawText.h"
-#include "graphics/CxCommonMessageBox.h"
-#include "graphics/CxCommonPushButton.h"
 #include "graphics/CxCursorManager.h"
 #include "graphics/CxDisplayTree.h"
 #include "graphics/CxScreenPort.h"
 #include "support/AppHarness.h"
+#include "ui/CxCommonDrawText.h"
+#include "ui/CxCommonMessageBox.h"
+#include "ui/CxCommonPushButton.h"
 
 namespace {
 

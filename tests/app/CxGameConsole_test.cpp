@@ -11,12 +11,12 @@
 #include "app/CxGameApp.h"
 #include "app/CxGameRoomRegistrar.h"
 #include "app/CxGameWindow.h"
-#include "app/CxKeyCodes.h"
-#include "graphics/CxCommonEdit.h"
-#include "graphics/CxCommonTextListBox.h"
+#include "base/CxKeyCodes.h"
 #include "graphics/CxDisplayTree.h"
 #include "script/CxLuaEngine.h"
 #include "support/AppHarness.h"
+#include "ui/CxCommonEdit.h"
+#include "ui/CxCommonTextListBox.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/CxMainLoopHook.h"
+#include "base/CxMainLoopHook.h"
 #include "core/CxFileSystem.h"
 #include "media/CxMovieDriver.h"
 #include "support/AppHarness.h"

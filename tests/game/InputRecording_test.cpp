@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/CxKeyCodes.h"
+#include "base/CxKeyCodes.h"
 
 namespace {
 

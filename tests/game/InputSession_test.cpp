@@ -11,7 +11,7 @@
 #include "app/CxGameApp.h"
 #include "app/CxGameRoomRegistrar.h"
 #include "app/CxGameWindow.h"
-#include "app/CxMainLoopHook.h"
+#include "base/CxMainLoopHook.h"
 #include "game/CHeartlineApp.h"
 #include "graphics/CxCursorManager.h"
 #include "graphics/CxDisplayTree.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/CxIdleFunctions.h"
+#include "base/CxIdleFunctions.h"
 #include "graphics/CxDisplayTree.h"
 #include "graphics/CxDrawSurface.h"
 #include "graphics/CxSprite.h"

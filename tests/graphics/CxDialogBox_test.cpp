@@ -8,11 +8,11 @@
 #include "app/CxGameApp.h"
 #include "app/CxGameRoomRegistrar.h"
 #include "app/CxGameWindow.h"
-#include "app/CxModalLoop.h"
-#include "graphics/CxButton.h"
+#include "base/CxModalLoop.h"
 #include "graphics/CxDisplayTree.h"
 #include "graphics/CxDrawSurface.h"
 #include "support/AppHarness.h"
+#include "ui/CxButton.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "MediaTestKit.h"
-#include "app/CxClock.h"
-#include "app/CxIdleFunctions.h"
-#include "app/CxModalLoop.h"
+#include "base/CxClock.h"
+#include "base/CxIdleFunctions.h"
+#include "base/CxModalLoop.h"
 #include "graphics/CxDisplayTree.h"
 #include "graphics/CxDrawSurface.h"
 #include "graphics/CxDrawText.h"

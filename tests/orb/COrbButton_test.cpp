@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/CxIdleFunctions.h"
+#include "base/CxIdleFunctions.h"
 #include "graphics/CxCursorManager.h"
 #include "graphics/CxDisplayTree.h"
 #include "graphics/CxDrawSurface.h"

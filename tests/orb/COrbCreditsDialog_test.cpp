@@ -10,7 +10,7 @@
 #include "app/CxGameApp.h"
 #include "app/CxGameRoomRegistrar.h"
 #include "app/CxGameWindow.h"
-#include "app/CxKeyCodes.h"
+#include "base/CxKeyCodes.h"
 #include "core/CxOptions.h"
 #include "graphics/CxDisplayTree.h"
 #include "graphics/CxDrawSurface.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/CxIdleFunctions.h"
+#include "base/CxIdleFunctions.h"
 #include "core/CxFileSystem.h"
 #include "core/CxOptions.h"
 #include "graphics/CxDisplayTree.h"

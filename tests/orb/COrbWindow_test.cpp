@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/CxClock.h"
 #include "app/CxGameRoomRegistrar.h"
+#include "base/CxClock.h"
 #include "core/CxFileSystem.h"
 #include "core/CxLog.h"
 #include "graphics/CxDisplayTree.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/CxClock.h"
+#include "base/CxClock.h"
 #include "core/CxFileSystem.h"
 #include "graphics/CxDrawSurface.h"
 #include "media/MediaTestKit.h"

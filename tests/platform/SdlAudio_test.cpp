@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/CxClock.h"
+#include "base/CxClock.h"
 #include "core/CxOptions.h"
 #include "media/CxMixer.h"
 #include "media/CxSound.h"

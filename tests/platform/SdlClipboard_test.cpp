@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "app/CxKeyCodes.h"
+#include "base/CxKeyCodes.h"
 #include "platform/sdl/SdlWindow.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/CxIdleFunctions.h"
+#include "base/CxIdleFunctions.h"
 #include "script/CxEventKinds.h"
 #include "script/CxInterpolator.h"
 #include "script/CxLuaEngine.h"

@@ -1,8 +1,8 @@
 #include "support/AppHarness.h"
 
 #include "core/CxError.h"
-#include "graphics/CxCommonMessageBox.h"
 #include "graphics/CxScreenPort.h"
+#include "ui/CxCommonMessageBox.h"
 
 AppHarness::AppHarness(uint32_t frameStep) : clock(0x00100000u, frameStep), system(dir.Path()) {
   ElkSetClock(&clock);

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/CxClock.h"
-#include "app/CxSystemPort.h"
 #include "app/CxWindowApp.h"
+#include "base/CxClock.h"
+#include "base/CxSystemPort.h"
 #include "platform/null/NullClock.h"
 #include "platform/null/NullScreen.h"
 #include "platform/null/NullSystem.h"

@@ -19,7 +19,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#include "app/CxClock.h"
+#include "base/CxClock.h"
 #include "core/CxFile.h"
 #include "core/CxFileSystem.h"
 #include "core/CxLog.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/CxClock.h"
+#include "base/CxClock.h"
 #include "core/CxPlainFile.h"
 #include "media/CxWavInfo.h"
 

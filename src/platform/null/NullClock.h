@@ -3,7 +3,7 @@
 // step at every main-loop iteration. Wall time is fixed, so default seeds,
 // screenshot names and file dates repeat from run to run.
 
-#include "app/CxClock.h"
+#include "base/CxClock.h"
 
 class NullClock final : public CxClock {
 public:

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/CxPrinterPort.h"
+#include "base/CxPrinterPort.h"
 
 class NullPrinter final : public CxPrinterPort {
 public:

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "graphics/CxFrameCopy.h"
 #include "graphics/CxScreenPort.h"
 
 class NullScreen final : public CxScreenPort {
@@ -18,18 +19,16 @@ public:
   int PresentCount() const { return m_presents; }
   const std::vector<CxRect>& LastRects() const { return m_lastRects; }
   /// 64-bit FNV-1a hash of the presented picture (32-bit ARGB rows).
-  uint64_t FrameHash() const;
+  uint64_t FrameHash() const { return m_frame.Hash(); }
   /// The presented picture as 0xAARRGGBB values, row by row.
-  const std::vector<uint32_t>& Frame() const { return m_frame; }
-  int Width() const { return m_width; }
-  int Height() const { return m_height; }
+  const std::vector<uint32_t>& Frame() const { return m_frame.Pixels(); }
+  int Width() const { return m_frame.Width(); }
+  int Height() const { return m_frame.Height(); }
 
 private:
   bool m_open = false;
   bool m_fullScreen = false;
-  int m_width = 0;
-  int m_height = 0;
   int m_presents = 0;
   std::vector<CxRect> m_lastRects;
-  std::vector<uint32_t> m_frame;
+  CxFrameCopy m_frame;
 };

@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "app/CxSystemPort.h"
+#include "base/CxSystemPort.h"
 
 class NullSystem final : public CxSystemPort {
 public:

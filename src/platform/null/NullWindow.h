@@ -4,7 +4,7 @@
 
 #include <deque>
 
-#include "app/CxWindowPort.h"
+#include "base/CxWindowPort.h"
 
 class NullWindow final : public CxWindowPort {
 public:

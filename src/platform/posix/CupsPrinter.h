@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "app/CxPrinterPort.h"
+#include "base/CxPrinterPort.h"
 
 class CupsPrinter final : public CxPrinterPort {
 public:

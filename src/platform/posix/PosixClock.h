@@ -2,7 +2,7 @@
 // The real clock: CLOCK_MONOTONIC in milliseconds, cut to 32 bits like an
 // uptime counter (it wraps after 49.7 days, as the engine expects).
 
-#include "app/CxClock.h"
+#include "base/CxClock.h"
 
 class PosixClock final : public CxClock {
 public:

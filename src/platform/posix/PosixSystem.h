@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "app/CxSystemPort.h"
+#include "base/CxSystemPort.h"
 
 class CxOptions;
 

@@ -2,7 +2,7 @@
 
 #include <SDL.h>
 
-#include "app/CxKeyCodes.h"
+#include "base/CxKeyCodes.h"
 
 bool SdlClipboard::SetText(const std::string& text) {
   if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return false;

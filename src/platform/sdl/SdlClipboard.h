@@ -3,8 +3,8 @@
 // part, which the window starts; until then the clipboard refuses (and
 // the edit field then does nothing) and no key counts as held.
 
-#include "app/CxClipboard.h"
-#include "app/CxKeyState.h"
+#include "base/CxClipboard.h"
+#include "base/CxKeyState.h"
 
 class SdlClipboard final : public CxClipboard {
 public:

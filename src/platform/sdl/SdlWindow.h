@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "app/CxInputTranslator.h"
-#include "app/CxWindowPort.h"
+#include "base/CxInputTranslator.h"
+#include "base/CxWindowPort.h"
 #include "platform/sdl/IdlePacer.h"
 
 struct SDL_Window;
