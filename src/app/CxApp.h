@@ -13,6 +13,7 @@
 
 #include "base/CxIdleFunctions.h"
 #include "base/CxModalLoop.h"
+#include "base/CxWindowPort.h"
 #include "core/CxOptions.h"
 #include "core/CxString.h"
 #include "script/CxScriptHost.h"
@@ -28,7 +29,7 @@ struct CxAppDescriptor {
   int x = 0, y = 0;
   int width = 800, height = 600;
   int depth = 32;       // below 1: the desktop's depth
-  int windowFlags = 3;  // see CxWindowApp
+  int windowFlags = kWindowDirectDraw | kWindowCustomCursor;  // CxWindowFlags
 };
 
 /// The one exception of the engine: a text that ends the current run (the

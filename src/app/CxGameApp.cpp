@@ -99,7 +99,7 @@ void CxGameApp::CreateConsole() {
   // The display tree exists from Initialize whenever there is a window; the
   // screen is not needed before the first activation.
   if (!CxDisplayTree::Root()) {
-    ReportError(1, "Could not create the Command Console");
+    ReportError(kErrOutOfMemory, "Could not create the Command Console");
     return;
   }
   const int height = GetInt("Engine.Game", "CommandConsoleHeight", 200);
@@ -123,7 +123,7 @@ void CxGameApp::CreateRooms() {
   while (!m_roomStack.IsEmpty()) m_roomStack.Pop();
 
   if (!CxGameRoomRegistrar::Head()) {
-    ReportError(13, "No rooms have been registered.  Game will now terminate");
+    ReportError(kErrUnknown, "No rooms have been registered.  Game will now terminate");
     RequestQuit();
     return;
   }
@@ -187,7 +187,7 @@ void CxGameApp::OnDeActivate() {
 }
 
 CxScreenSurface* CxGameApp::CreateScreen(int width, int height, int depth) {
-  if (m_windowFlags & kFlagDirectDraw) {
+  if (m_windowFlags & kWindowDirectDraw) {
     if (CxScreenSurface* screen = ElkCreateFullScreenScreen(width, height, depth, 0)) {
       m_state = (m_state | kStateDirectDrawScreen) & ~kStateWindowedScreen;
       return screen;

@@ -19,7 +19,7 @@ void CxGameWindow::RoomUpdate() { m_cleaner.Clean(); }
 int CxGameWindow::SetTimer(uint32_t id, uint32_t interval, uint32_t parameter) {
   KillTimer(id);
   auto* timer = new (std::nothrow) CxTimerCallBack(this, interval, parameter, id);
-  if (!timer) return ReportError(1, "Could not create a timer for room %s", GetName().c_str());
+  if (!timer) return ReportError(kErrOutOfMemory, "Could not create a timer for room %s", GetName().c_str());
   timer->Start(CxTimer::kNoEnd);
   m_timers.push_back(timer);
   return 0;

@@ -25,7 +25,7 @@ void CxWindowApp::Initialize() {
   // The platform pointer follows the cursor manager: hidden while the
   // engine draws its own cursor.
   CxCursorManager::SetPlatformCursorHook([](int, bool shown) { ElkScreenPort()->ShowPlatformCursor(shown); });
-  CxCursorManager::SetUp((m_windowFlags & kFlagCustomCursor) != 0, m_depth, ElkGetScreenPixelFormat());
+  CxCursorManager::SetUp((m_windowFlags & kWindowCustomCursor) != 0, m_depth, ElkGetScreenPixelFormat());
   CxCursorManager::SetCursor(0);
 }
 
@@ -44,7 +44,7 @@ void CxWindowApp::DestroyScreen() { m_screen.reset(); }
 
 int CxWindowApp::ReadDesktopMetrics() {
   if (!g_windowPort || !g_windowPort->ReadDesktopMetrics(&m_desktopWidth, &m_desktopHeight, &m_desktopDepth))
-    return ReportError(13, "Call to ::GetDC(NULL) failed");
+    return ReportError(kErrUnknown, "Call to ::GetDC(NULL) failed");
   return 0;
 }
 
@@ -52,9 +52,9 @@ void CxWindowApp::Create() {
   ReadDesktopMetrics();
   CxApp::Create();
 
-  bool customCursor = (m_windowFlags & kFlagCustomCursor) != 0;
+  bool customCursor = (m_windowFlags & kWindowCustomCursor) != 0;
   GetBool("Engine", "UseCustomCursor", &customCursor, customCursor);
-  m_windowFlags = customCursor ? (m_windowFlags | kFlagCustomCursor) : (m_windowFlags & ~kFlagCustomCursor);
+  m_windowFlags = customCursor ? (m_windowFlags | kWindowCustomCursor) : (m_windowFlags & ~kWindowCustomCursor);
 
   CxRect rect;
   GetRect("Engine.Window", "Rect", &rect, m_creationRect);
@@ -68,7 +68,7 @@ void CxWindowApp::Create() {
   GetInt("Engine.Window", "Depth", &depth, m_descriptor.depth);
   m_depth = depth < 1 ? m_desktopDepth : depth;
 
-  if (CreateAppWindow(rect) && !(m_windowFlags & kFlagHidden)) ShowAppWindow();
+  if (CreateAppWindow(rect) && !(m_windowFlags & kWindowHidden)) ShowAppWindow();
 }
 
 void CxWindowApp::Destroy() {
@@ -82,17 +82,17 @@ void CxWindowApp::Destroy() {
 }
 
 bool CxWindowApp::CreateAppWindow(const CxRect& rect) {
-  bool directDraw = (m_windowFlags & kFlagDirectDraw) != 0;
+  bool directDraw = (m_windowFlags & kWindowDirectDraw) != 0;
   GetBool("Engine", "UseDirectDraw", &directDraw, directDraw);
-  m_windowFlags = directDraw ? (m_windowFlags | kFlagDirectDraw) : (m_windowFlags & ~kFlagDirectDraw);
-  bool specialFullScreen = (m_windowFlags & kFlagSpecialFullScreen) != 0;
+  m_windowFlags = directDraw ? (m_windowFlags | kWindowDirectDraw) : (m_windowFlags & ~kWindowDirectDraw);
+  bool specialFullScreen = (m_windowFlags & kWindowSpecialFullScreen) != 0;
   GetBool("Engine", "SpecialFullScreen", &specialFullScreen, specialFullScreen);
-  m_windowFlags = specialFullScreen ? (m_windowFlags | kFlagSpecialFullScreen) : (m_windowFlags & ~kFlagSpecialFullScreen);
-  bool titleBar = (m_windowFlags & kFlagTitleBar) != 0;
+  m_windowFlags = specialFullScreen ? (m_windowFlags | kWindowSpecialFullScreen) : (m_windowFlags & ~kWindowSpecialFullScreen);
+  bool titleBar = (m_windowFlags & kWindowTitleBar) != 0;
   GetBool("Engine", "TitleBar", &titleBar, titleBar);
-  m_windowFlags = titleBar ? (m_windowFlags | kFlagTitleBar) : (m_windowFlags & ~kFlagTitleBar);
+  m_windowFlags = titleBar ? (m_windowFlags | kWindowTitleBar) : (m_windowFlags & ~kWindowTitleBar);
   if (!g_windowPort) {
-    ReportError(13, "No window backend is installed");
+    ReportError(kErrUnknown, "No window backend is installed");
     return false;
   }
   CxWindowDesc desc;
@@ -101,7 +101,7 @@ bool CxWindowApp::CreateAppWindow(const CxRect& rect) {
   desc.depth = m_depth;
   desc.flags = m_windowFlags;
   if (!g_windowPort->Create(desc)) {
-    ReportError(13, "Unable to CreateWindow(%s)", GetName().c_str());
+    ReportError(kErrUnknown, "Unable to CreateWindow(%s)", GetName().c_str());
     return false;
   }
   m_hasWindow = true;

@@ -13,20 +13,6 @@ class CxScreenSurface;
 
 class CxWindowApp : public CxApp {
 public:
-  // Window flags (the descriptor's defaults; most are also settings).
-  enum WindowFlags {
-    kFlagDirectDraw = 0x001,
-    kFlagCustomCursor = 0x002,
-    kFlagRightAsLeft = 0x004,
-    kFlagDoubleClicks = 0x008,
-    kFlagSpecialFullScreen = 0x010,
-    kFlagTitleBar = 0x040,
-    kFlagSizingFrame = 0x080,
-    kFlagHidden = 0x100,
-    kFlagCentre = 0x200,
-    kFlagMinimizeBox = 0x400,
-    kFlagAcceptFiles = 0x800,
-  };
   // State bits.
   enum StateBits {
     kStateCaptured = 0x01,

@@ -145,8 +145,8 @@ void CxInputTranslator::KeyDown(const CxRawInput& input, CxMessageQueue* queue) 
 }
 
 void CxInputTranslator::Translate(const CxRawInput& input, CxMessageQueue* queue) {
-  const bool rightAsLeft = (m_windowFlags & 0x004) != 0;
-  const bool doubleClicks = (m_windowFlags & 0x008) != 0;
+  const bool rightAsLeft = (m_windowFlags & kWindowRightAsLeft) != 0;
+  const bool doubleClicks = (m_windowFlags & kWindowDoubleClicks) != 0;
   switch (input.kind) {
     case CxRawInput::FocusGained:
       if (!m_active) Activate(true, queue);

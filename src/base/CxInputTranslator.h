@@ -59,7 +59,8 @@ private:
 
 class CxInputTranslator {
 public:
-  /// windowFlags: the application's (0x004 right as left, 0x008 double clicks).
+  /// windowFlags: the application's CxWindowFlags (kWindowRightAsLeft and
+  /// kWindowDoubleClicks matter here).
   explicit CxInputTranslator(int windowFlags = 0) : m_windowFlags(windowFlags) {}
 
   void SetWindowFlags(int flags) { m_windowFlags = flags; }

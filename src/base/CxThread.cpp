@@ -6,13 +6,13 @@
 
 int CxThread::Start() {
   Stop();
-  if (!m_function) return ReportError(16, "No function specified for thread");
+  if (!m_function) return ReportError(kErrInvalidArgument, "No function specified for thread");
   m_state = kRunning;
   try {
     m_thread = std::thread(&CxThread::Loop, this);
   } catch (const std::system_error&) {
     m_state = kStopped;
-    return ReportError(13, "CreateThread failed");
+    return ReportError(kErrUnknown, "CreateThread failed");
   }
   return SetErrorCode(0);
 }

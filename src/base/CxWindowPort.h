@@ -36,11 +36,27 @@ struct CxMessage {
   bool IsFlushable() const { return kind == Paint || (kind >= KeyDown && kind <= Wheel) || kind == Timer; }
 };
 
+/// The application's window flags: its descriptor's defaults, most of them
+/// also settings.
+enum CxWindowFlags : int {
+  kWindowDirectDraw = 0x001,         // full screen
+  kWindowCustomCursor = 0x002,       // the engine draws the cursor
+  kWindowRightAsLeft = 0x004,        // the right button acts as the left
+  kWindowDoubleClicks = 0x008,       // second clicks become double clicks
+  kWindowSpecialFullScreen = 0x010,  // a window over the desktop's usable area
+  kWindowTitleBar = 0x040,
+  kWindowSizingFrame = 0x080,
+  kWindowHidden = 0x100,             // not shown when made
+  kWindowCentre = 0x200,
+  kWindowMinimizeBox = 0x400,
+  kWindowAcceptFiles = 0x800,
+};
+
 struct CxWindowDesc {
   std::string title;
   CxRect clientRect;  // inclusive edges
   int depth = 32;
-  int flags = 0;      // the application's window flags
+  int flags = 0;      // CxWindowFlags
 };
 
 class CxWindowPort {

@@ -19,7 +19,7 @@ public:
 protected:
   /// Stores code on this object; a non-zero code is reported once through the
   /// global callback with the printf-style text (at most 511 characters).
-  /// Returns code, so callers write `return ReportError(9, "...", path);`.
+  /// Returns code, so callers write `return ReportError(kErrFileNotFound, "...", path);`.
   int ReportError(int code, const char* format = nullptr, ...)
       __attribute__((format(printf, 3, 4)));
   /// Stores code without reporting (used to pass on a code already reported).
@@ -48,7 +48,7 @@ int ElkGetErrorCount();
 int ElkGetLastErrorCode();
 void ElkResetErrorCount();
 
-// Names for the error codes, for readability at call sites.
+// Names for the error codes of the table above (18 is reserved).
 enum : int {
   kErrNone = 0,
   kErrOutOfMemory = 1,
@@ -70,5 +70,10 @@ enum : int {
   kErrAssertion = 17,
   kErrPrinter = 19,
   kErrDirectX = 20,
+  kErrDeviceNotReset = 21,
   kErrScripting = 22,
+  kErrCommunication = 23,
+  kErrNoNetworkPlayers = 24,
+  kErrNoSoundProviders = 25,
+  kErrNoNetworkSession = 26,
 };

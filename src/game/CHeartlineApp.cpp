@@ -27,7 +27,7 @@ CxAppDescriptor MakeDescriptor(const char* optionsFile) {
   d.width = 800;
   d.height = 600;
   d.depth = 32;
-  d.windowFlags = 3;
+  d.windowFlags = kWindowDirectDraw | kWindowCustomCursor;
   return d;
 }
 

@@ -138,7 +138,7 @@ void CxAnimation::ShowFrame(int frame) {
 }
 
 int CxAnimation::SetCurAction(int index, bool reset) {
-  if (!m_object) return ReportError(13, "No DisplayObject available for CxAnimation::SetCurAction()");
+  if (!m_object) return ReportError(kErrUnknown, "No DisplayObject available for CxAnimation::SetCurAction()");
   const int count = GetActionCount();
   if (count == 0) return m_error;
   m_curAction = ((index % count) + count) % count;

@@ -13,7 +13,7 @@ int CxBitmapFont::Load(const char* fileName) {
   Unload();
   ClearError();
   auto* picture = new (std::nothrow) CxDrawSurface;
-  if (!picture) return ReportError(1, "Could not allocate a new CxDrawSurface");
+  if (!picture) return ReportError(kErrOutOfMemory, "Could not allocate a new CxDrawSurface");
   if (CxTgaCodec::Load(picture, fileName ? fileName : "", 0) != 0) {
     const int code = picture->GetError();
     delete picture;
@@ -36,7 +36,7 @@ int CxBitmapFont::Create(CxDrawSurface* picture) {
   m_picture.reset(picture);
   if (!picture || !picture->IsCreated() || picture->GetWidth() <= 0 || picture->GetHeight() <= 0) {
     m_picture.reset();
-    return ReportError(13, "No bitmap for font");
+    return ReportError(kErrUnknown, "No bitmap for font");
   }
   const int width = picture->GetWidth();
   const int height = picture->GetHeight();
@@ -81,15 +81,15 @@ int CxBitmapFont::DrawGlyph(CxDrawSurface* surface, int x, int y, uint32_t chara
                             uint32_t flags) {
   // A glyph that cannot be drawn advances nothing; the code stays on the font.
   if (!surface) {
-    ReportError(16, "Can't render to a null surface");
+    ReportError(kErrInvalidArgument, "Can't render to a null surface");
     return 0;
   }
   if (!m_picture) {
-    ReportError(13, "No bitmap for font");
+    ReportError(kErrUnknown, "No bitmap for font");
     return 0;
   }
   if (character >= m_cells.size()) {
-    ReportError(16, "nLetter not found in this font");
+    ReportError(kErrInvalidArgument, "nLetter not found in this font");
     return 0;
   }
   size = ResolveSize(size);
@@ -99,7 +99,7 @@ int CxBitmapFont::DrawGlyph(CxDrawSurface* surface, int x, int y, uint32_t chara
 
   CxBlitParams params;
   if (!(flags & kGlyphOwnColors)) {
-    params.mode = 11;
+    params.mode = kBlitFill;
     params.value = color;
   }
   // Without a transparent value the picture has no key either (−1 takes

@@ -127,83 +127,83 @@ bool ModeColour(const CxBlitJob& j, int mode, CxArgb s, int x, int y, CxArgb* ou
   const int value = Clamp255(static_cast<int>(j.value));
   CxArgb o = s;
   switch (mode) {
-    case 2: {
+    case kBlitAverage: {
       const CxArgb d = dest();
       o.r = Trunc(0.5f * d.r + 0.5f * s.r), o.g = Trunc(0.5f * d.g + 0.5f * s.g), o.b = Trunc(0.5f * d.b + 0.5f * s.b);
       break;
     }
-    case 7:
+    case kBlitAlphaValue:
       s.a = value;
       o.a = value;
       [[fallthrough]];
-    case 3: {
+    case kBlitAlpha: {
       const CxArgb d = dest();
       const float a = s.a / 255.0f;
       o.r = Trunc(d.r * (1 - a) + s.r * a), o.g = Trunc(d.g * (1 - a) + s.g * a), o.b = Trunc(d.b * (1 - a) + s.b * a);
       break;
     }
-    case 4:
-    case 8: {
+    case kBlitBehind:
+    case kBlitBehindValue: {
       CxArgb d = dest();
-      if (mode == 8) d.a = value;
+      if (mode == kBlitBehindValue) d.a = value;
       const float a = d.a / 255.0f;
       o.r = Trunc(d.r * a + s.r * (1 - a)), o.g = Trunc(d.g * a + s.g * (1 - a)), o.b = Trunc(d.b * a + s.b * (1 - a));
       break;
     }
-    case 23:
-    case 24:
+    case kBlitWeightedValue:
+    case kBlitWeightedSumValue:
       s.a = value;
       o.a = value;
       [[fallthrough]];
-    case 5:
-    case 6: {
+    case kBlitWeighted:
+    case kBlitWeightedSum: {
       const CxArgb d = dest();
       const int sum = s.a + d.a;
       const float ws = sum ? static_cast<float>(s.a) / sum : 0.5f;
       const float wd = sum ? static_cast<float>(d.a) / sum : 0.5f;
       o.r = Trunc(d.r * wd + s.r * ws), o.g = Trunc(d.g * wd + s.g * ws), o.b = Trunc(d.b * wd + s.b * ws);
-      if (mode == 6 || mode == 24) {
+      if (mode == kBlitWeightedSum || mode == kBlitWeightedSumValue) {
         const float f = sum / 255.0f;
         o.a = f >= 1 ? 255 : Trunc(f * 255);
       }
       break;
     }
-    case 12:
+    case kBlitAddChannels:
       o.r = Clamp255(s.r + static_cast<int32_t>(j.value));
       o.g = Clamp255(s.g + j.value2);
       o.b = Clamp255(s.b + j.value3);
       break;
-    case 19: {
+    case kBlitGrey: {
       const int y8 = Trunc(0.30f * s.r + 0.59f * s.g + 0.11f * s.b);
       o.r = o.g = o.b = y8;
       break;
     }
-    case 22: {
+    case kBlitGreyAlpha: {
       const CxArgb d = dest();
       const int grey = Trunc(0.30f * s.r + 0.59f * s.g + 0.11f * s.b);
       const float a = s.a / 255.0f;
       o.r = Trunc(grey * a + d.r * (1 - a)), o.g = Trunc(grey * a + d.g * (1 - a)), o.b = Trunc(grey * a + d.b * (1 - a));
       break;
     }
-    case 25: {
+    case kBlitAlphaScaled: {
       const CxArgb d = dest();
       const float a = s.a / 255.0f * value / 255.0f;
       o.r = Trunc(d.r * (1 - a) + s.r * a), o.g = Trunc(d.g * (1 - a) + s.g * a), o.b = Trunc(d.b * (1 - a) + s.b * a);
       break;
     }
-    case 26:
-    case 27: {
+    case kBlitTint:
+    case kBlitTintScaled: {
       const CxArgb d = dest();
       const float l = static_cast<float>(j.value >> 24) / 255.0f;
       const int tr = Trunc(s.r * (1 - l) + static_cast<float>((j.value >> 16) & 0xFF) * l);
       const int tg = Trunc(s.g * (1 - l) + static_cast<float>((j.value >> 8) & 0xFF) * l);
       const int tb = Trunc(s.b * (1 - l) + static_cast<float>(j.value & 0xFF) * l);
       float a = s.a / 255.0f;
-      if (mode == 27) a = a * Clamp255(j.value2) / 255.0f;
+      if (mode == kBlitTintScaled) a = a * Clamp255(j.value2) / 255.0f;
       o.r = Trunc(d.r * (1 - a) + tr * a), o.g = Trunc(d.g * (1 - a) + tg * a), o.b = Trunc(d.b * (1 - a) + tb * a);
       break;
     }
-    case 28: {
+    case kBlitAdditive: {
       const CxArgb d = dest();
       o.r = std::min(255, s.r + d.r), o.g = std::min(255, s.g + d.g), o.b = std::min(255, s.b + d.b);
       break;
@@ -222,13 +222,13 @@ void GeneralPixel(const CxBlitJob& j, uint32_t raw, int x, int y) {
     default: break;
   }
   switch (j.mode) {
-    case 11: return ElkWriteRaw(j.dst, x, y, j.value);
-    case 17: {
+    case kBlitFill: return ElkWriteRaw(j.dst, x, y, j.value);
+    case kBlitMask: {
       uint32_t maskRaw;
       if (MaskPasses(j, x, y, &maskRaw)) ElkWriteRaw(j.dst, x, y, raw);
       return;
     }
-    case 18: {
+    case kBlitMaskedTint: {
       uint32_t maskRaw;
       if (!MaskPasses(j, x, y, &maskRaw)) return;
       if (j.value2 != -1) raw = static_cast<uint32_t>(j.value2);
@@ -417,7 +417,7 @@ CxBlitRowFn PickScalar(const CxBlitJob& j, bool keyed) {
   if (j.formula == CxBlitFormula::kIntBlend)
     return keyed ? &Rows<&RowBlend<S, D, true>> : &Rows<&RowBlend<S, D, false>>;
   if (j.formula == CxBlitFormula::kReverseRows) return &Rows<&RowCopy<S, D, false>>;
-  if (j.formula == CxBlitFormula::kMode && j.mode == 0) return keyed ? &Rows<&RowCopy<S, D, true>> : &Rows<&RowCopy<S, D, false>>;
+  if (j.formula == CxBlitFormula::kMode && j.mode == kBlitCopy) return keyed ? &Rows<&RowCopy<S, D, true>> : &Rows<&RowCopy<S, D, false>>;
   return nullptr;
 }
 
@@ -478,11 +478,11 @@ CxBlitRowFn PickVector(const CxBlitJob& j, CxBlitIsa isa, const char** name) {
       *name = avx2 ? "blend32/avx2" : "blend32/sse2";
       return avx2 ? &Rows<&Row32Keyed64<elk_simd::Blend32Avx2>> : &Rows<&Row32Keyed64<elk_simd::Blend32Sse2>>;
     }
-    if (j.formula == CxBlitFormula::kMode && j.mode == 0 && keyed) {
+    if (j.formula == CxBlitFormula::kMode && j.mode == kBlitCopy && keyed) {
       *name = avx2 ? "key32/avx2" : "key32/sse2";
       return avx2 ? &Rows<&Row32Key<elk_simd::Key32Avx2>> : &Rows<&Row32Key<elk_simd::Key32Sse2>>;
     }
-    if (j.formula == CxBlitFormula::kMode && j.mode == 28) {
+    if (j.formula == CxBlitFormula::kMode && j.mode == kBlitAdditive) {
       *name = avx2 ? "add32/avx2" : "add32/sse2";
       return avx2 ? &Rows<&Row32Keyed64<elk_simd::Add32Avx2>> : &Rows<&Row32Keyed64<elk_simd::Add32Sse2>>;
     }
@@ -495,7 +495,7 @@ CxBlitRowFn PickVector(const CxBlitJob& j, CxBlitIsa isa, const char** name) {
     return g6 ? &Rows<&Row32To16<elk_simd::Blend32To16Sse2, true>> : &Rows<&Row32To16<elk_simd::Blend32To16Sse2, false>>;
   }
   if (j.src.bpp == 16 && j.dst.bpp == 16 && j.src.format == j.dst.format && ElkIsPlain16(j.src.format) &&
-      j.formula == CxBlitFormula::kMode && j.mode == 0 && (keyed || UsedBits16(j.src.format) != 0xFFFF) &&
+      j.formula == CxBlitFormula::kMode && j.mode == kBlitCopy && (keyed || UsedBits16(j.src.format) != 0xFFFF) &&
       Aligned(j.src, 2) && Aligned(j.dst, 2)) {
     *name = avx2 ? "copy16/avx2" : "copy16/sse2";
     return avx2 ? &Rows<&Row16Copy<elk_simd::Copy16Avx2>> : &Rows<&Row16Copy<elk_simd::Copy16Sse2>>;
@@ -509,12 +509,12 @@ CxBlitRowFn PickDedicated(const CxBlitJob& j, const char** name) {
   // Same layout, plain copy: whole rows at once.
   // (8→8 maps through the destination's palette; 16-bit layouts with unused
   // bits drop them.)
-  if (j.formula == CxBlitFormula::kMode && j.mode == 0 && !keyed && sb == db && sb > 8 &&
+  if (j.formula == CxBlitFormula::kMode && j.mode == kBlitCopy && !keyed && sb == db && sb > 8 &&
       (sb != 16 || (j.src.format == j.dst.format && UsedBits16(j.src.format) == 0xFFFF))) {
     *name = "move";
     return &CopyRows;
   }
-  if (sb == 32 && db == 32 && j.formula == CxBlitFormula::kMode && j.mode == 28 && Aligned(j.src, 4) &&
+  if (sb == 32 && db == 32 && j.formula == CxBlitFormula::kMode && j.mode == kBlitAdditive && Aligned(j.src, 4) &&
       Aligned(j.dst, 4)) {
     *name = "add32/scalar";
     return &Rows<&Row32Keyed64<Add32Scalar>>;
@@ -522,7 +522,7 @@ CxBlitRowFn PickDedicated(const CxBlitJob& j, const char** name) {
   if (sb == 8 && db == 16 && j.table8to16 && ElkIsPlain16(j.dst.format) && j.dst.format != kPixel4444) {
     *name = "8to16/table";
     if (j.formula == CxBlitFormula::kKeyFill) return &Rows<&Row8To16<true, true>>;
-    if (j.formula == CxBlitFormula::kMode && j.mode == 0) return keyed ? &Rows<&Row8To16<true, false>> : &Rows<&Row8To16<false, false>>;
+    if (j.formula == CxBlitFormula::kMode && j.mode == kBlitCopy) return keyed ? &Rows<&Row8To16<true, false>> : &Rows<&Row8To16<false, false>>;
   }
   CxBlitRowFn fn = nullptr;
   switch (sb) {
@@ -549,7 +549,7 @@ CxBlitIsa ElkGetBlitIsa() { return g_isa; }
 CxBlitIsa ElkBestBlitIsa() { return g_bestIsa; }
 
 CxBlitFormula ElkBlitFormula(const CxBlitJob& j) {
-  if (j.mode != 3 && j.mode != 9 && j.mode != 10 && j.mode != 14) return CxBlitFormula::kMode;
+  if (j.mode != kBlitAlpha && j.mode != kBlitAlphaAdd && j.mode != kBlitKeyFill && j.mode != kBlitReverseRows) return CxBlitFormula::kMode;
   const int sb = j.src.bpp, db = j.dst.bpp;
   const bool keyed = j.key != -1;
   const bool sameSize = j.s.Width() == j.d.Width() && j.s.Height() == j.d.Height();
@@ -559,12 +559,12 @@ CxBlitFormula ElkBlitFormula(const CxBlitJob& j) {
                              (sb == 16 && !pal12 && (db == 16 || db == 32)) ||
                              (sb == 24 && (db == 16 || db == 24 || db == 32)) || (sb == 32 && (db == 16 || db == 32));
   switch (j.mode) {
-    case 3:
+    case kBlitAlpha:
       if (pal12 && db == 16) return keyed ? CxBlitFormula::kMode : CxBlitFormula::kPal12Blend;
       return dedicatedPair ? CxBlitFormula::kIntBlend : CxBlitFormula::kMode;
-    case 9: return sb == 32 && db == 16 ? CxBlitFormula::kIntBlendAdd : CxBlitFormula::kMode;
-    case 10: return sb == 8 && db == 16 && keyed ? CxBlitFormula::kKeyFill : CxBlitFormula::kMode;
-    case 14: return sb == 24 && db == 16 && !keyed ? CxBlitFormula::kReverseRows : CxBlitFormula::kMode;
+    case kBlitAlphaAdd: return sb == 32 && db == 16 ? CxBlitFormula::kIntBlendAdd : CxBlitFormula::kMode;
+    case kBlitKeyFill: return sb == 8 && db == 16 && keyed ? CxBlitFormula::kKeyFill : CxBlitFormula::kMode;
+    case kBlitReverseRows: return sb == 24 && db == 16 && !keyed ? CxBlitFormula::kReverseRows : CxBlitFormula::kMode;
     default: return CxBlitFormula::kMode;
   }
 }
@@ -587,7 +587,7 @@ CxBlitRowFn ElkResolveBlitRow(const CxBlitJob& j, const char** name) {
   const char* dummy = nullptr;
   const char** out = name ? name : &dummy;
   *out = "general";
-  const bool plainMode = j.formula != CxBlitFormula::kMode || j.mode == 0 || j.mode == 28;
+  const bool plainMode = j.formula != CxBlitFormula::kMode || j.mode == kBlitCopy || j.mode == kBlitAdditive;
   if (g_isa >= CxBlitIsa::kScalar && plainMode) {
 #if defined(__x86_64__)
     if (g_isa >= CxBlitIsa::kSse2)
@@ -630,7 +630,7 @@ void ScaledRowGeneral(const CxBlitJob& j, const int* xs, int sy, int dy) {
     const uint32_t raw = ElkReadRaw(j.src, xs[i], sy);
     if (j.key != -1 && raw == static_cast<uint32_t>(j.key)) continue;
     const int dx = j.d.left + i;
-    if (j.mode == 11)
+    if (j.mode == kBlitFill)
       ElkWriteRaw(j.dst, dx, dy, j.value);
     else
       ElkWriteRaw(j.dst, dx, dy, sameDepth ? raw : ElkEncode(j.dst, ElkDecode(j.src, raw)));
@@ -665,15 +665,15 @@ void ScalePositions(int start, int last, int sourceSize, int destSize, std::vect
 }  // namespace
 
 void ElkRunScaledBlit(const CxBlitJob& j) {
-  if (j.mode != 0 && j.mode != 11) return;
+  if (j.mode != kBlitCopy && j.mode != kBlitFill) return;
   thread_local std::vector<int> xs, ys;
   ScalePositions(j.s.left, j.s.right, j.s.Width(), j.d.Width(), &xs);
   ScalePositions(j.s.top, j.s.bottom, j.s.Height(), j.d.Height(), &ys);
   using ScaledFn = void (*)(const CxBlitJob&, const int*, int, int);
   ScaledFn fn = &ScaledRowGeneral;
   const bool keyed = j.key != -1;
-  const bool rowsReusable = !keyed && j.mode == 0;  // a repeated source row gives the same bytes
-  if (g_isa >= CxBlitIsa::kScalar && j.mode == 0 && j.src.bpp == j.dst.bpp && Aligned(j.src, j.src.bpp / 8) &&
+  const bool rowsReusable = !keyed && j.mode == kBlitCopy;  // a repeated source row gives the same bytes
+  if (g_isa >= CxBlitIsa::kScalar && j.mode == kBlitCopy && j.src.bpp == j.dst.bpp && Aligned(j.src, j.src.bpp / 8) &&
       Aligned(j.dst, j.dst.bpp / 8)) {
     switch (j.src.bpp) {
       case 8: fn = keyed ? &ScaledRowSame<uint8_t, true> : &ScaledRowSame<uint8_t, false>; break;

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "core/CxRect.h"
+#include "graphics/CxBlitParams.h"
 #include "graphics/CxPixelFormat.h"
 
 /// Which routines may run: only the general ones, dedicated scalar ones, or

@@ -24,6 +24,35 @@ using CxBlitCallback = int (*)(CxDrawSurface* source, CxDrawSurface* destination
 ///   25 blend by As × value / 255 · 26/27 tint by value (ARGB) then blend ·
 ///   28 additive. Any other mode copies.
 ///
+/// The modes by name; any number not named here copies, as mode 0 does.
+enum CxBlitMode : int {
+  kBlitCopy = 0,
+  kBlitAverage = 2,
+  kBlitAlpha = 3,
+  kBlitBehind = 4,
+  kBlitWeighted = 5,
+  kBlitWeightedSum = 6,
+  kBlitAlphaValue = 7,
+  kBlitBehindValue = 8,
+  kBlitAlphaAdd = 9,
+  kBlitKeyFill = 10,
+  kBlitFill = 11,
+  kBlitAddChannels = 12,
+  kBlitReverseRows = 14,
+  kBlitNothing = 16,
+  kBlitMask = 17,
+  kBlitMaskedTint = 18,
+  kBlitGrey = 19,
+  kBlitCallback = 21,
+  kBlitGreyAlpha = 22,
+  kBlitWeightedValue = 23,
+  kBlitWeightedSumValue = 24,
+  kBlitAlphaScaled = 25,
+  kBlitTint = 26,
+  kBlitTintScaled = 27,
+  kBlitAdditive = 28,
+};
+
 /// A pointer does not fit in the 32-bit value on every platform, so the mask
 /// surface of modes 17 and 18 and the function of mode 21 have fields of
 /// their own.

@@ -146,7 +146,7 @@ bool IsCustom() { return M().custom; }
 
 int AddCursor(CxDrawSurface* surface, int id, int hotX, int hotY) {
   Manager& m = M();
-  if (!surface) return ElkReportError(16, "No cursor picture");
+  if (!surface) return ElkReportError(kErrInvalidArgument, "No cursor picture");
   const bool keepAlpha = m.alphaCursors && surface->GetBitsPerPixel() == 32;
   if (!keepAlpha && (surface->GetBitsPerPixel() != m.depth || (m.pixelFormat && surface->GetPixelFormat() != m.pixelFormat))) {
     int keyX = 0, keyY = 0;
@@ -161,7 +161,7 @@ int AddCursor(CxDrawSurface* surface, int id, int hotX, int hotY) {
 
 int AddCursorImage(CxCursorImage* image) {
   Manager& m = M();
-  if (!image) return ElkReportError(16, "No cursor image");
+  if (!image) return ElkReportError(kErrInvalidArgument, "No cursor image");
   RemoveCursor(image->GetId());
   m.images.emplace_back(image);
   const CxSize frame = image->FrameSize();
@@ -169,7 +169,7 @@ int AddCursorImage(CxCursorImage* image) {
   const int height = std::max(frame.height, m.background ? m.background->GetHeight() : 0);
   if (!m.background || width > m.background->GetWidth() || height > m.background->GetHeight()) {
     auto grown = std::make_unique<CxDrawSurface>();
-    if (grown->Create(width, height, m.depth) != 0) return ElkReportError(1, "Could not create the cursor background");
+    if (grown->Create(width, height, m.depth) != 0) return ElkReportError(kErrOutOfMemory, "Could not create the cursor background");
     if (m.background) m.background->BlitTo(grown.get(), 0, 0, nullptr, -1, nullptr);
     m.background = std::move(grown);
     m.savedBackground = false;
@@ -253,7 +253,7 @@ void DrawCursor(CxDrawSurface* back) {
   m.lastSize = frame;
   const CxRect cell = CxRect::FromSize(image.GetFrame() * frame.width, 0, frame.width, frame.height);
   CxBlitParams params;
-  if (image.GetPicture()->GetBitsPerPixel() == 32 && image.GetPicture()->GetColorKey() == -1) params.mode = 3;
+  if (image.GetPicture()->GetBitsPerPixel() == 32 && image.GetPicture()->GetColorKey() == -1) params.mode = kBlitAlpha;
   image.GetPicture()->BlitTo(back, under.left, under.top, &cell, -1, &params);
 }
 

@@ -64,7 +64,7 @@ int CxDrawSurface::BlitTo(CxDrawSurface* dest, const CxRect* destRect, const CxR
 int CxDrawSurface::Blit(CxDrawSurface* dest, bool hasDest, int64_t dl, int64_t dt, int64_t dr, int64_t db,
                         const CxRect* sourceRect, int colorKey, const CxBlitParams* params) {
   const int mode = params ? params->mode : 0;
-  if (!dest || m_error || dest->GetError() || mode == 16) return m_error;
+  if (!dest || m_error || dest->GetError() || mode == kBlitNothing) return m_error;
   if (!(m_flags & kCreated) || !(dest->m_flags & kCreated)) return m_error;
   const int64_t keyValue = colorKey == -1 ? m_colorKey : colorKey;
   const int64_t key = keyValue == -1 ? -1 : int64_t{static_cast<uint32_t>(keyValue)};
@@ -106,7 +106,7 @@ int CxDrawSurface::Blit(CxDrawSurface* dest, bool hasDest, int64_t dl, int64_t d
   CxSurfaceLock destLock(dest);
   if (!sourceLock.ok() || !destLock.ok()) return m_error;
 
-  if (mode == 21) {
+  if (mode == kBlitCallback) {
     if (params->callback)
       params->callback(this, dest, Narrow(d), Narrow(s), static_cast<int>(key), params->value2, params->value3);
     return m_error;
@@ -122,7 +122,7 @@ int CxDrawSurface::Blit(CxDrawSurface* dest, bool hasDest, int64_t dl, int64_t d
   if (params) job.value = params->value, job.value2 = params->value2, job.value3 = params->value3;
 
   // Modes 17 and 18 read the mask surface; it stays locked for the blit.
-  CxDrawSurface* mask = params && (mode == 17 || mode == 18) ? params->mask : nullptr;
+  CxDrawSurface* mask = params && (mode == kBlitMask || mode == kBlitMaskedTint) ? params->mask : nullptr;
   if (mask && mask->IsCreated() && !mask->GetError()) mask->Lock();
   else mask = nullptr;
   // The mask's view is made only when a mask is used (blits are many and short).

@@ -137,16 +137,16 @@ CxTextLines ElkWrapText(std::vector<uint32_t>* text, int width, CxFont* font, in
 
 int ElkDrawText(CxDrawSurface* surface, const CxRect& rect, uint32_t color, const char* text, uint32_t flags, int size,
                 CxFont* font, uint32_t shadowColor, const CxTextHighlight* highlight) {
-  if (!surface) return ElkReportError(16, "Can't render to a null surface");
+  if (!surface) return ElkReportError(kErrInvalidArgument, "Can't render to a null surface");
   if (!font) font = ElkDefaultFont();
   if (!font || !text || !*text) return 0;
-  if (rect.IsEmpty()) return ElkReportError(16, "Cannot draw text into an empty rectangle");
+  if (rect.IsEmpty()) return ElkReportError(kErrInvalidArgument, "Cannot draw text into an empty rectangle");
 
   std::vector<uint32_t> codePoints;
   size_t bad = 0;
   int result = 0;
   if (!ElkUtf8Decode(text, std::strlen(text), &codePoints, &bad))
-    result = ElkReportError(16, "Text is not well-formed UTF-8 (byte %d)", static_cast<int>(bad));
+    result = ElkReportError(kErrInvalidArgument, "Text is not well-formed UTF-8 (byte %d)", static_cast<int>(bad));
 
   size = font->ResolveSize(size);
   const bool wrap = (flags & kTextWordWrap) != 0;
@@ -271,7 +271,7 @@ int CxDrawText::SetText(const char* text) {
     std::string clean;
     ElkUtf8Encode(codePoints, &clean);
     m_text = clean;
-    result = ElkReportError(16, "Text is not well-formed UTF-8 (byte %d)", static_cast<int>(bad));
+    result = ElkReportError(kErrInvalidArgument, "Text is not well-formed UTF-8 (byte %d)", static_cast<int>(bad));
   }
   m_renderFlags |= kNeedsRender;
   FollowText();
@@ -358,7 +358,7 @@ void CxDrawText::Render(CxRenderTarget* target, const CxRect& clip) {
     auto* made = new (std::nothrow) CxDrawSurface;
     if (!made || made->Create(width, height, depth) != 0) {
       delete made;
-      ReportError(1, "Could not allocate a %dx%d surface for CxDrawText", width, height);
+      ReportError(kErrOutOfMemory, "Could not allocate a %dx%d surface for CxDrawText", width, height);
       return;
     }
     // Replacing the picture while the tree is drawn must not add dirty

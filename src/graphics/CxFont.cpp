@@ -46,7 +46,7 @@ int CxFont::TextWidth(const char* text, int size) {
 // --- loaders -----------------------------------------------------------------
 
 int ElkRegisterFontLoader(const char* extension, CxFontLoader loader) {
-  if (!extension || extension[0] != '.') return ElkReportError(16, "Extension MUST include the period as in '.ttf'");
+  if (!extension || extension[0] != '.') return ElkReportError(kErrInvalidArgument, "Extension MUST include the period as in '.ttf'");
   for (LoaderEntry& entry : g_loaders) {
     if (entry.extension[0]) continue;
     std::strncpy(entry.extension, extension, sizeof entry.extension - 1);
@@ -83,9 +83,9 @@ int ElkLoadFont(const char* fileName, CxFontHandle* handle) {
   if (!fileName) fileName = "";
   for (const LoaderEntry& entry : g_loaders) {
     if (!entry.extension[0] || !ElkFileNameHasExtension(fileName, entry.extension)) continue;
-    if (!entry.loader) return ElkReportError(16, "No Load function registered for '%s'", fileName);
+    if (!entry.loader) return ElkReportError(kErrInvalidArgument, "No Load function registered for '%s'", fileName);
     CxFont* font = entry.loader(fileName);
-    if (!font) return ElkReportError(1, "Could not allocate a font for '%s'", fileName);
+    if (!font) return ElkReportError(kErrOutOfMemory, "Could not allocate a font for '%s'", fileName);
     if (const int code = font->GetError()) {
       // Reported by the font itself; a font that cannot draw is not kept.
       delete font;
@@ -95,7 +95,7 @@ int ElkLoadFont(const char* fileName, CxFontHandle* handle) {
     if (handle) *handle = made;
     return 0;
   }
-  return ElkReportError(13, "No font file filter registered for '%s'", fileName);
+  return ElkReportError(kErrUnknown, "No font file filter registered for '%s'", fileName);
 }
 
 // --- the font list -----------------------------------------------------------
@@ -144,7 +144,7 @@ int ElkMakeBitmapFont(CxDrawSurface* surface, CxFontHandle* handle) {
   auto* font = new (std::nothrow) CxBitmapFont;
   if (!font) {
     delete surface;
-    return ElkReportError(1, "Could not allocate a new CxBitmapFont");
+    return ElkReportError(kErrOutOfMemory, "Could not allocate a new CxBitmapFont");
   }
   if (const int code = font->Create(surface)) {
     delete font;

@@ -121,7 +121,7 @@ int CxFreeTypeFont::Load(const char* fileName) {
   if (!fileName) fileName = "";
   if (ElkFsReadWholeFile(fileName, &m_bytes) != 0 || m_bytes.empty()) {
     m_bytes.clear();
-    return ReportError(2, "Unable to load font: %s", fileName);
+    return ReportError(kErrOpenFile, "Unable to load font: %s", fileName);
   }
   FT_Library library = AcquireLibrary();
   m_holdsLibrary = library != nullptr;
@@ -129,7 +129,7 @@ int CxFreeTypeFont::Load(const char* fileName) {
                                      static_cast<FT_Long>(m_bytes.size()), 0, &m_face) != 0) {
     m_face = nullptr;
     Unload();
-    return ReportError(2, "Unable to create font from buffer: %s", fileName);
+    return ReportError(kErrOpenFile, "Unable to create font from buffer: %s", fileName);
   }
   // Text is Unicode; faces without a Unicode map keep FreeType's choice.
   FT_Select_Charmap(m_face, FT_ENCODING_UNICODE);
@@ -206,11 +206,11 @@ int CxFreeTypeFont::DrawGlyph(CxDrawSurface* surface, int x, int y, uint32_t cha
   size = ResolveSize(size);
   const ST_GLYPH* entry = Lookup(character, size);
   if (!entry || !entry->glyph) {
-    ReportError(13, "Unable to load glyph for '%08lx'", static_cast<unsigned long>(character));
+    ReportError(kErrUnknown, "Unable to load glyph for '%08lx'", static_cast<unsigned long>(character));
     return 0;
   }
   if (entry->glyph->format != FT_GLYPH_FORMAT_BITMAP) {
-    ReportError(13, "Unknown glyph format");
+    ReportError(kErrUnknown, "Unknown glyph format");
     return 0;
   }
   const int advance = entry->advance;
@@ -218,7 +218,7 @@ int CxFreeTypeFont::DrawGlyph(CxDrawSurface* surface, int x, int y, uint32_t cha
   const FT_Bitmap& bitmap = glyph->bitmap;
   if (bitmap.width == 0 || bitmap.rows == 0 || !bitmap.buffer || !surface) return advance;
   if ((bitmap.pixel_mode != FT_PIXEL_MODE_GRAY && bitmap.pixel_mode != FT_PIXEL_MODE_MONO) || bitmap.pitch < 0) {
-    ReportError(13, "Unknown glyph format");
+    ReportError(kErrUnknown, "Unknown glyph format");
     return advance;
   }
 

@@ -74,12 +74,12 @@ CxDibScreen::~CxDibScreen() { Close(); }
 
 int CxDibScreen::Open(const CxDisplayMode& mode) {
   CxScreenPort* port = ElkScreenPort();
-  if (!port) return ReportError(13, "::GetDC() failed");
+  if (!port) return ReportError(kErrUnknown, "::GetDC() failed");
   // A 16-bit windowed screen uses the 5-5-5 layout, and so does every
   // surface made to match it.
   if (mode.depth == 16 && !FullScreen()) ElkSetScreenPixelFormat(kPixel555);
   if (Create(mode.width, mode.height, mode.depth) != 0) return GetError();
-  if (!port->Open(mode.width, mode.height, mode.depth, FullScreen())) return ReportError(13, "::GetDC() failed");
+  if (!port->Open(mode.width, mode.height, mode.depth, FullScreen())) return ReportError(kErrUnknown, "::GetDC() failed");
   m_open = true;
   return 0;
 }
@@ -101,7 +101,7 @@ template <typename Screen>
 CxScreenSurface* MakeScreen(int width, int height, int depth, int refreshRate) {
   auto* screen = new (std::nothrow) Screen;
   if (!screen) {
-    ElkReportError(1, "Could not create a screen");
+    ElkReportError(kErrOutOfMemory, "Could not create a screen");
     return nullptr;
   }
   CxDisplayMode mode;

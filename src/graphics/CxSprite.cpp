@@ -55,7 +55,7 @@ void CxSprite::CopyFrom(const CxSprite& other) {
       m_frame = other.m_frame;
     } else {
       delete surface;
-      ReportError(1, "Could not allocate a new CxDrawSurface");
+      ReportError(kErrOutOfMemory, "Could not allocate a new CxDrawSurface");
     }
     SetSpriteFlag(kPixelExact, (other.m_spriteFlags & kPixelExact) != 0);
     m_colorKey = other.m_colorKey;
@@ -79,7 +79,7 @@ void CxSprite::CopyFrom(const CxSprite& other) {
 
 int CxSprite::SetSurface(CxDrawSurface* surface, int frameCount) {
   FreeSurface();
-  if (!surface) return ReportError(13, "No image for Sprite");
+  if (!surface) return ReportError(kErrUnknown, "No image for Sprite");
   m_surface = surface;
   m_spriteFlags &= ~kBorrowed;
   m_frameSize = CxSize{surface->GetWidth(), surface->GetHeight()};
@@ -106,17 +106,17 @@ int CxSprite::Load(const char* fileName, int frameCount) {
     CxDrawSurface* surface = driver->MakePictureSurface();
     if (!surface) {
       m_movie = driver;  // kept, so the sprite still knows the movie it was given
-      return ReportError(1, "Could not create a surface for this sprite's movie driver");
+      return ReportError(kErrOutOfMemory, "Could not create a surface for this sprite's movie driver");
     }
     SetSurface(surface, 1);
     m_movie = driver;
-    if (driver->HasAlpha()) SetBlitMode(3);
+    if (driver->HasAlpha()) SetBlitMode(kBlitAlpha);
     DecodeMovieFrame();
     return m_error;
   }
   auto* surface = new (std::nothrow) CxDrawSurface;
   if (!surface)
-    return ReportError(1, "Could not allocate a new CxDrawSurface for CxSprite::Load(%s)", fileName ? fileName : "");
+    return ReportError(kErrOutOfMemory, "Could not allocate a new CxDrawSurface for CxSprite::Load(%s)", fileName ? fileName : "");
   // A picture that fails to load still becomes the surface; its error code
   // tells what went wrong and it draws nothing useful.
   surface->Load(fileName, 0);
@@ -128,10 +128,10 @@ int CxSprite::Load(const char* fileName, int frameCount) {
 int CxSprite::CreateSurface(int width, int height, int bpp) {
   FreeSurface();
   auto* surface = new (std::nothrow) CxDrawSurface;
-  if (!surface) return ReportError(1, "Could not allocate a new CxDrawSurface");
+  if (!surface) return ReportError(kErrOutOfMemory, "Could not allocate a new CxDrawSurface");
   if (surface->Create(width, height, bpp) != 0) {
     delete surface;
-    return ReportError(1, "Could not allocate a new CxDrawSurface");
+    return ReportError(kErrOutOfMemory, "Could not allocate a new CxDrawSurface");
   }
   return SetSurface(surface, 1);
 }

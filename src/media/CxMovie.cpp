@@ -130,7 +130,7 @@ int CxMovie::Open(const char* fileName, CxDrawSurface* surface) {
     request.frame = 0;
     m_driver->DecodeFrame(&request);
   }
-  if (m_driver->GetFlags() & CxMovieDriver::kAlpha) SetBlitMode(3);
+  if (m_driver->GetFlags() & CxMovieDriver::kAlpha) SetBlitMode(kBlitAlpha);
   Create(0, 0, surface->GetWidth(), surface->GetHeight(), nullptr, 0);
   return m_error;
 }

@@ -59,7 +59,7 @@ int ElkRegisterMovieDriver(const char* extension, CxMovieOpenFn open, int value)
   opener.open = [](const char* fileName, int flags) -> CxMoviePicture* { return ElkOpenMovie(fileName, flags); };
   ElkSetMoviePictureOpener(opener);
   if (!extension || extension[0] != '.')
-    return ElkReportError(16, "Extension MUST include the period as in '.smk'");
+    return ElkReportError(kErrInvalidArgument, "Extension MUST include the period as in '.smk'");
   for (Entry& entry : g_entries) {
     if (entry.extension[0]) continue;
     std::strncpy(entry.extension, extension, kExtensionSize - 1);
@@ -93,12 +93,12 @@ CxMovieDriver* ElkOpenMovie(const char* fileName, int flags) {
   const int index = FindEntry(resolved.c_str());
   if (index >= 0) {
     if (!g_entries[index].open) {
-      ElkReportError(16, "No Load function registered for '%s'", resolved.c_str());
+      ElkReportError(kErrInvalidArgument, "No Load function registered for '%s'", resolved.c_str());
       return nullptr;
     }
     if (CxMovieDriver* driver = g_entries[index].open(resolved.c_str(), flags)) return driver;
   }
-  ElkReportError(13, "No movie filter registered for '%s'", resolved.c_str());
+  ElkReportError(kErrUnknown, "No movie filter registered for '%s'", resolved.c_str());
   return nullptr;
 }
 

@@ -103,7 +103,7 @@ void COrbApp::Initialize() {
   m_orbOptions.Load("orb.ini");
   m_orbOptions.ClearError();  // the file is optional
   m_globals.reset(new (std::nothrow) CxInterpolator);
-  if (!m_globals) ReportError(1, "Could not create global interpolater.");
+  if (!m_globals) ReportError(kErrOutOfMemory, "Could not create global interpolater.");
   m_systemChannel = ElkCreateChannel();
   m_systemEvents = std::make_unique<COrbSystemEvents>(this);
   if (CxLuaEngine* engine = GetScriptEngine()) {
@@ -228,7 +228,7 @@ void COrbApp::ShowCredits() {
 int COrbApp::PlayMovie(const char* file, int x, int y, bool skippable, bool mustExist) {
   const CxString name = ElkResolveMovieFileName(file ? file : "");
   if (!ElkFsFileExists(name)) {
-    if (mustExist) return ReportError(2, "Could not open %s", file ? file : "");
+    if (mustExist) return ReportError(kErrOpenFile, "Could not open %s", file ? file : "");
     return 0;
   }
   return ElkPlayMovieModal(name, x, y, false, false, skippable);

@@ -17,7 +17,7 @@ void COrbButton::SetMoviePlayingQuery(bool (*query)()) { g_moviePlaying = query;
 
 COrbButton::COrbButton() : m_rolloverTimer(this, CxTimer::kNoEnd), m_flashTimer(this) {
   SetName("NoName");
-  m_highlightParams.mode = 12;
+  m_highlightParams.mode = kBlitAddChannels;
   m_highlightParams.value = 0;
   m_highlightParams.value2 = 50;
   m_highlightParams.value3 = 50;
@@ -30,8 +30,8 @@ COrbButton::~COrbButton() {
 
 void COrbButton::ApplyPictureDepth() {
   if (GetSurface() && GetSurface()->GetBitsPerPixel() == 32) {
-    m_normalParams.mode = 3;
-    m_highlightParams.mode = 9;
+    m_normalParams.mode = kBlitAlpha;
+    m_highlightParams.mode = kBlitAlphaAdd;
   }
   // The layout fits the frames the picture really has.
   SetFrameLayout(GetFrameCount());

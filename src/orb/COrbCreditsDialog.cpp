@@ -124,7 +124,7 @@ void COrbCreditsDialog::RenderText(CxOptions& options, const std::vector<CxStrin
   uint32_t flags = kTextCenter | 0x08;
   if (depth == 32) {
     surface->FillRect(nullptr, 0);
-    m_text.SetBlitMode(3);
+    m_text.SetBlitMode(kBlitAlpha);
     flags |= kGlyphWriteAlpha;
   } else {
     const uint32_t key = surface->MakeColor(0xFFFF00FFu);

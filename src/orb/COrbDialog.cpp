@@ -90,7 +90,7 @@ int COrbDialog::BuildFromDefinition(const COrbDialogDefinition& definition) {
     Load(definition.background.c_str(), 1);
     CxDrawSurface* surface = GetSurface();
     if (surface && surface->GetBitsPerPixel() == 32) {
-      SetBlitMode(3);
+      SetBlitMode(kBlitAlpha);
     } else if (definition.transparentPixel.x != -1 && definition.transparentPixel.y != -1) {
       SetTransparentPixelAt(definition.transparentPixel);
     }
@@ -108,7 +108,7 @@ int COrbDialog::BuildFromDefinition(const COrbDialogDefinition& definition) {
     auto button = std::make_unique<COrbButton>();
     button->Load(b.fileName.c_str(), b.numFrames);
     CxDrawSurface* surface = button->GetSurface();
-    if (surface && surface->GetBitsPerPixel() == 32) button->SetBlitMode(3);
+    if (surface && surface->GetBitsPerPixel() == 32) button->SetBlitMode(kBlitAlpha);
     else if (surface) button->SetTransparentPixelAt(CxPoint{0, 0});
     button->SetUserValue(b.controlId);
     button->SetCursorID(b.cursor);
@@ -181,7 +181,7 @@ int COrbDialog::DoModal() {
 }
 
 void COrbDialog::OnNotify(int a, int b, int c, int d) {
-  if (a == 0 && c == CxButton::kEventClick) {
+  if (a == CxButton::kNotifyCode && c == CxButton::kEventClick) {
     for (const auto& button : m_buttons) {
       if (static_cast<int>(button->GetHandle()) == b) m_clickedId = button->GetUserValue();
     }

@@ -118,7 +118,7 @@ int COrbSprite::LoadDefinition(const char* file, const std::vector<int>* list) {
   SetState(0);
 
   if (GetSurface() && GetSurface()->GetBitsPerPixel() == 32)
-    SetBlitMode(3);
+    SetBlitMode(kBlitAlpha);
   else if (d.maskColorPosition)
     SetTransparentPixelAt(*d.maskColorPosition);
   OnDefinitionLoaded(definition.Options());
@@ -195,7 +195,7 @@ int COrbSprite::LoadStateFrom(int number, COrbSpriteDefinition& definition) {
   if (numFrames != pictureFrames) picture.SetFrameCount(numFrames);
   const int shownFrames = std::max(1, picture.GetFrameCount());
   if (!state->IsMovie()) SetStateFlag(kSharedMovieSurface, false);
-  if (picture.GetSurface()->GetBitsPerPixel() == 32) picture.SetBlitMode(3);
+  if (picture.GetSurface()->GetBitsPerPixel() == 32) picture.SetBlitMode(kBlitAlpha);
   if (!def.waveFileName.IsEmpty()) state->m_sound = StateSound(def.waveFileName);
   state->m_frameRate = def.frameRate;
   state->m_startFrame = static_cast<int16_t>(def.startFrame);
@@ -344,7 +344,7 @@ void COrbSprite::ActivateState(int number, int frame) {
     const std::vector<ST_ANIM_ACTION>& actions = ActionsOf(number);
     if (!actions.empty()) m_animation.AppendActions(actions.data(), static_cast<int>(actions.size()));
     // 32-bit pictures, still or animated, draw with per-pixel alpha.
-    if (picture.GetSurface()->GetBitsPerPixel() == 32 && GetBlitMode() == 0) SetBlitMode(3);
+    if (picture.GetSurface()->GetBitsPerPixel() == 32 && GetBlitMode() == kBlitCopy) SetBlitMode(kBlitAlpha);
   }
   m_shown = std::move(state);
   if (visible) Show();

@@ -20,6 +20,7 @@
 #include "script/CxEventKinds.h"
 #include "script/CxInterpolator.h"
 #include "script/CxLuaEngine.h"
+#include "ui/CxListBox.h"
 
 bool COrbWindow::s_skipFade = false;
 
@@ -542,7 +543,7 @@ std::unique_ptr<COrbButton> ElkMakeOrbButton(const COrbButtonDefinition& definit
     ElkLog("Button %s: could not load %s", definition.name.c_str(), definition.fileName.c_str());
   if (CxDrawSurface* surface = button->GetSurface()) {
     if (surface->GetBitsPerPixel() == 32)
-      button->SetBlitMode(3);
+      button->SetBlitMode(kBlitAlpha);
     else if (surface->GetWidth() > 0 && surface->GetHeight() > 0)
       button->SetTransparentPixelAt(CxPoint{0, 0});
   }
@@ -650,9 +651,9 @@ bool COrbWindow::OnButtonCommand(const CxString& command, const std::vector<CxSt
 
 void COrbWindow::OnNotify(int a, int b, int c, int d) {
   // Children name themselves by their sprite handle.
-  if (a == 0) {
+  if (a == CxButton::kNotifyCode) {
     OnButtonEvent(dynamic_cast<COrbButton*>(CxSprite::FromHandle(static_cast<uint32_t>(b))), c);
-  } else if (a == 2) {
+  } else if (a == CxListBox::kNotifyCode) {
     OnListEvent(CxSprite::FromHandle(static_cast<uint32_t>(b)), c);
   } else {
     CxGameWindow::OnNotify(a, b, c, d);

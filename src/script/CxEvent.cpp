@@ -127,7 +127,7 @@ CxEvent::~CxEvent() {
 
 int CxEvent::Post(CxChannelHandle handle) {
   Channel* channel = Find(handle);
-  if (!channel) return ReportError(16, "CxEvent::Post(nChannelID) - nChannelID is not a valid event channel");
+  if (!channel) return ReportError(kErrInvalidArgument, "CxEvent::Post(nChannelID) - nChannelID is not a valid event channel");
   if (!channel->active) {
     channel->active = true;
     R().active.Add(handle);
@@ -191,7 +191,7 @@ CxChannelHandle ElkCreateChannel() {
 int ElkDestroyChannel(CxChannelHandle handle) {
   Channel* channel = Find(handle);
   if (!channel)
-    return ElkReportError(16, "CxEvent::DestroyChannel(nChannelID) - nChannelID is not a valid event channel");
+    return ElkReportError(kErrInvalidArgument, "CxEvent::DestroyChannel(nChannelID) - nChannelID is not a valid event channel");
   Drain(channel, false);
   R().active.Remove(handle);
   R().channels.erase(handle);
@@ -201,7 +201,7 @@ int ElkDestroyChannel(CxChannelHandle handle) {
 int ElkFlushChannel(CxChannelHandle handle) {
   Channel* channel = Find(handle);
   if (!channel)
-    return ElkReportError(16, "CxEvent::FlushChannel(nChannelID) - nChannelID is not a valid event channel");
+    return ElkReportError(kErrInvalidArgument, "CxEvent::FlushChannel(nChannelID) - nChannelID is not a valid event channel");
   if (channel->active) Drain(channel, false);
   return 0;
 }
@@ -331,6 +331,6 @@ CxEvent* ElkCreateEvent(const char* text, const CxInterpolator* variables, CxEve
   CxEventCreator* definition = ElkFindEventCreator(prefix);
   if (!definition) return nullptr;
   CxEvent* event = definition->CreateEvent(prefix, name, arguments);
-  if (!event) ElkReportError(13, "Event Create Procedure returned NULL");
+  if (!event) ElkReportError(kErrUnknown, "Event Create Procedure returned NULL");
   return event;
 }

@@ -224,7 +224,7 @@ CxLuaEngine* CxLuaEngine::Current() { return g_current; }
 int CxLuaEngine::CreateVM() {
   CloseVM();
   m_state = lua_newstate(&Allocate, nullptr);
-  if (!m_state) return ReportError(13, "Could not create Lua Engine");
+  if (!m_state) return ReportError(kErrUnknown, "Could not create Lua Engine");
   g_engines[m_state] = this;
   g_current = this;
   const lua_CFunction libraries[] = {&luaopen_base,  &luaopen_package, &luaopen_string, &luaopen_table,
@@ -260,13 +260,13 @@ int CxLuaEngine::CallChunk(int loadStatus, int results) {
 }
 
 int CxLuaEngine::RunString(const char* text) {
-  if (!m_state) return ReportError(16, "Lua VM not yet created");
-  if (!text || !text[0]) return ReportError(16, "Invalid command string");
+  if (!m_state) return ReportError(kErrInvalidArgument, "Lua VM not yet created");
+  if (!text || !text[0]) return ReportError(kErrInvalidArgument, "Invalid command string");
   return CallChunk(luaL_loadbuffer(m_state, text, std::char_traits<char>::length(text), text), 0);
 }
 
 int CxLuaEngine::RunFile(const char* name) {
-  if (!m_state || !name || !name[0]) return ReportError(16, "Lua VM not yet created");
+  if (!m_state || !name || !name[0]) return ReportError(kErrInvalidArgument, "Lua VM not yet created");
   // Through the script's own dofile, so files load the same way from
   // everywhere; the name is passed as a value, never pasted into code.
   lua_getglobal(m_state, "dofile");
@@ -279,7 +279,7 @@ int CxLuaEngine::RunFile(const char* name) {
 void CxLuaEngine::RegisterHostAppFunctions() { ElkRegisterAppFunctions(*this, kHostFunctions, this); }
 
 int CxLuaEngine::RegisterFunction(const char* name, int (*function)(lua_State*)) {
-  if (!m_state || !name || !name[0] || !function) return ReportError(16, "Invalid argument to RegisterFunction");
+  if (!m_state || !name || !name[0] || !function) return ReportError(kErrInvalidArgument, "Invalid argument to RegisterFunction");
   lua_pushcfunction(m_state, function);
   lua_setglobal(m_state, name);
   return SetErrorCode(0);

@@ -165,7 +165,7 @@ int CxEventSequenceFile::Load(const char* path, const CxInterpolator* variables)
         break;
       case CxSequenceLine::kSequence: {
         auto* nested = new (std::nothrow) CxEventSequenceFile(m_creator);
-        if (!nested) return ReportError(1, "Out of memory reading %s", m_fileName.c_str());
+        if (!nested) return ReportError(kErrOutOfMemory, "Out of memory reading %s", m_fileName.c_str());
         const CxString name = variables ? variables->Expand(entry.text.c_str()) : CxString(entry.text.c_str());
         nested->Load(name, variables);
         event = nested;

@@ -66,7 +66,7 @@ void CxButton::NotifyButton(int event) {
   if (m_listener) {
     m_listener->OnButtonEvent(this, event);
   } else if (CxDisplayObject* parent = GetParent()) {
-    parent->OnNotify(0, static_cast<int>(GetHandle()), event, 0);
+    parent->OnNotify(kNotifyCode, static_cast<int>(GetHandle()), event, 0);
   }
 }
 

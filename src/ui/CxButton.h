@@ -33,6 +33,8 @@ public:
     kEventLeave = 11,     // the mouse left the button
   };
   static constexpr int kStateCount = 5;
+  /// OnNotify's first argument for a button's event.
+  static constexpr int kNotifyCode = 0;
 
   CxButton();
   ~CxButton() override;
@@ -50,7 +52,7 @@ public:
   /// a parent, sends the events of the change. 16 for a state outside 0–4.
   virtual int SetButtonState(int state);
   virtual int GetButtonState() const { return m_state; }
-  /// To the listener, else to the parent as OnNotify (0, handle, event, 0):
+  /// To the listener, else to the parent as OnNotify (kNotifyCode, handle, event, 0):
   /// the button's GetHandle (), which CxSprite::FromHandle turns back into it.
   virtual void NotifyButton(int event);
   virtual void SetChecked(bool checked) { SetButtonState(checked ? kStateDown : kStateUp); }

@@ -82,7 +82,7 @@ int CxCommonMessageBox::Run() {
 }
 
 void CxCommonMessageBox::OnNotify(int a, int b, int c, int d) {
-  if (a == 0 && c == CxButton::kEventClick) {
+  if (a == CxButton::kNotifyCode && c == CxButton::kEventClick) {
     CxSprite* from = CxSprite::FromHandle(static_cast<uint32_t>(b));
     for (auto& button : m_buttons) {
       if (button.get() != from) continue;

@@ -43,7 +43,7 @@ int CxCommonPushButton::Render() {
   auto* strip = new (std::nothrow) CxDrawSurface;
   if (!strip || strip->Create(width * kStateCount, height, 32) != 0) {
     delete strip;
-    return ReportError(1, "Could not allocate a new CxDrawSurface");
+    return ReportError(kErrOutOfMemory, "Could not allocate a new CxDrawSurface");
   }
   for (int i = 0; i < kStateCount; ++i) {
     const FrameLook& look = kFrames[i];

@@ -34,7 +34,7 @@ int CxCommonVerticalScrollBar::Build() {
     delete down;
     delete thumbSurface;
     delete thumb;
-    return ReportError(1, "Could not allocate the parts of a CxCommonVerticalScrollBar");
+    return ReportError(kErrOutOfMemory, "Could not allocate the parts of a CxCommonVerticalScrollBar");
   }
   up->Create(0, 0, width, width, nullptr, 0);
   up->SetLabel("\x1e");

@@ -72,7 +72,7 @@ int CxEditText::SetText(const char* text) {
   size_t bad = 0;
   int result = 0;
   if (!ElkUtf8Decode(text, std::strlen(text), &chars, &bad))
-    result = ElkReportError(16, "Text is not well-formed UTF-8 (byte %d)", static_cast<int>(bad));
+    result = ElkReportError(kErrInvalidArgument, "Text is not well-formed UTF-8 (byte %d)", static_cast<int>(bad));
   // The string type holds at most kMaxLength bytes; cut at a whole character.
   while (Encode(chars).size() > static_cast<size_t>(CxString::kMaxLength)) chars.pop_back();
   m_chars = std::move(chars);
@@ -484,7 +484,7 @@ int CxEditText::MakeCaret(int height, uint32_t argb) {
   auto* surface = new (std::nothrow) CxDrawSurface;
   if (!surface || surface->Create(4, height, 8) != 0) {
     delete surface;
-    return ReportError(1, "Could not allocate a new CxDrawSurface for cursor caret");
+    return ReportError(kErrOutOfMemory, "Could not allocate a new CxDrawSurface for cursor caret");
   }
   const uint32_t colour = surface->MakeColor(argb);
   const CxRect left{0, 0, 1, height - 1};
@@ -494,7 +494,7 @@ int CxEditText::MakeCaret(int height, uint32_t argb) {
   auto* caret = new (std::nothrow) CxSprite;
   if (!caret) {
     delete surface;
-    return ReportError(1, "Could not allocate a new CxSprite for cursor caret");
+    return ReportError(kErrOutOfMemory, "Could not allocate a new CxSprite for cursor caret");
   }
   caret->SetSurface(surface, 2);
   caret->SetColorKey(kCaretKey);

@@ -159,13 +159,13 @@ void CxListBox::Relayout() {
         const bool keyed = sprite->GetColorKey() != -1 || (surface && surface->GetColorKey() != -1);
         params = CxBlitParams{};
         if (surface && surface->GetBitsPerPixel() == 8) {
-          params.mode = 10;
+          params.mode = kBlitKeyFill;
           params.value = 252;
         } else if (!keyed) {
-          params.mode = 12;
+          params.mode = kBlitAddChannels;
           params.value3 = 60;  // blue raised
         } else {
-          params.mode = 10;  // a navy ground behind the keyed pixels
+          params.mode = kBlitKeyFill;  // a navy ground behind the keyed pixels
           params.value = surface ? surface->MakeColor(0xFF000080u) : 0x80u;
         }
       }
@@ -218,7 +218,7 @@ CxTextListBox::CxTextListBox() { SetItemHeight(12); }
 
 int CxTextListBox::AddText(int index, const char* text) {
   auto* item = new (std::nothrow) CxDrawText;
-  if (!item) return ReportError(1, "Could not allocate a new CxDrawText");
+  if (!item) return ReportError(kErrOutOfMemory, "Could not allocate a new CxDrawText");
   item->Create(2, 2, GetWidth() - 4, EffectiveItemHeight() > 0 ? EffectiveItemHeight() : 12, nullptr, 0);
   item->SetPointSize(m_pointSize);
   item->SetTextColor(m_textColor);

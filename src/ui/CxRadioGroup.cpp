@@ -28,7 +28,7 @@ void CxRadioGroup::Disable() {
 }
 
 void CxRadioGroup::OnNotify(int a, int b, int c, int d) {
-  if (a == 0 && c == CxButton::kEventDown) {
+  if (a == CxButton::kNotifyCode && c == CxButton::kEventDown) {
     CxSprite* checked = CxSprite::FromHandle(static_cast<uint32_t>(b));
     // Collected first: unchecking one reports back here while the walk runs.
     for (CxButton* radio : RadioChildren(*this)) {

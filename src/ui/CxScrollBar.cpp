@@ -65,11 +65,11 @@ void CxScrollBar::AdoptThumb(CxSprite* thumb) {
 }
 
 int CxScrollBar::LoadButton(CxDrawSurface* surface, bool atEnd, const char* operation) {
-  if (!surface) return ReportError(13, "Invalid DisplaySurface passed to CxScrollBar::%s()", operation);
+  if (!surface) return ReportError(kErrUnknown, "Invalid DisplaySurface passed to CxScrollBar::%s()", operation);
   auto* button = new (std::nothrow) CxButton;
   if (!button) {
     delete surface;
-    return ReportError(1, "Could not allocate a new CxButton");
+    return ReportError(kErrOutOfMemory, "Could not allocate a new CxButton");
   }
   button->SetSurface(surface, CxButton::kStateCount);
   if (atEnd) AdoptButtons(m_decrement.release(), button);
@@ -79,10 +79,10 @@ int CxScrollBar::LoadButton(CxDrawSurface* surface, bool atEnd, const char* oper
 
 int CxScrollBar::LoadButtonFile(const char* fileName, bool atEnd) {
   auto* surface = new (std::nothrow) CxDrawSurface;
-  if (!surface) return ReportError(1, "Could not allocate a new CxDrawSurface");
+  if (!surface) return ReportError(kErrOutOfMemory, "Could not allocate a new CxDrawSurface");
   if (!fileName || surface->Load(fileName, 0) != 0) {
     delete surface;
-    return ReportError(13, "CxImageLoader::Load(%s) failed", fileName ? fileName : "");
+    return ReportError(kErrUnknown, "CxImageLoader::Load(%s) failed", fileName ? fileName : "");
   }
   return LoadButton(surface, atEnd, atEnd ? "LoadRightButton" : "LoadLeftButton");
 }
@@ -93,11 +93,11 @@ int CxScrollBar::LoadRightButton(CxDrawSurface* surface) { return LoadButton(sur
 int CxScrollBar::LoadRightButton(const char* fileName) { return LoadButtonFile(fileName, true); }
 
 int CxScrollBar::LoadThumb(CxDrawSurface* surface) {
-  if (!surface) return ReportError(16, "Invalid CxDrawSurface passed to CxScrollBar::LoadThumb()");
+  if (!surface) return ReportError(kErrInvalidArgument, "Invalid CxDrawSurface passed to CxScrollBar::LoadThumb()");
   auto* thumb = new (std::nothrow) CxSprite;
   if (!thumb) {
     delete surface;
-    return ReportError(1, "Could not allocate a new CxSprite");
+    return ReportError(kErrOutOfMemory, "Could not allocate a new CxSprite");
   }
   thumb->SetSurface(surface, 1);
   AdoptThumb(thumb);
@@ -106,10 +106,10 @@ int CxScrollBar::LoadThumb(CxDrawSurface* surface) {
 
 int CxScrollBar::LoadThumb(const char* fileName) {
   auto* surface = new (std::nothrow) CxDrawSurface;
-  if (!surface) return ReportError(1, "Could not allocate a new CxDrawSurface");
+  if (!surface) return ReportError(kErrOutOfMemory, "Could not allocate a new CxDrawSurface");
   if (!fileName || surface->Load(fileName, 0) != 0) {
     delete surface;
-    return ReportError(13, "CxImageLoader::Load(%s) failed", fileName ? fileName : "");
+    return ReportError(kErrUnknown, "CxImageLoader::Load(%s) failed", fileName ? fileName : "");
   }
   return LoadThumb(surface);
 }
@@ -261,7 +261,7 @@ void CxScrollBar::OnLButtonUp(int flags, const CxPoint& point) {
 }
 
 void CxScrollBar::OnNotify(int a, int b, int c, int d) {
-  CxSprite* from = a == 0 ? CxSprite::FromHandle(static_cast<uint32_t>(b)) : nullptr;
+  CxSprite* from = a == CxButton::kNotifyCode ? CxSprite::FromHandle(static_cast<uint32_t>(b)) : nullptr;
   const bool decrement = from && from == m_decrement.get();
   const bool increment = from && from == m_increment.get();
   if (!decrement && !increment) {

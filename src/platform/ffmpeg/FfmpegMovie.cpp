@@ -451,13 +451,13 @@ int FfmpegMovie::Close() {
 int FfmpegMovie::Open(const char* fileName, int flags) {
   Close();
   m_error = 0;
-  if (!fileName || !*fileName) return ReportError(16, "FileName is empty");
+  if (!fileName || !*fileName) return ReportError(kErrInvalidArgument, "FileName is empty");
   m->platformPath = ElkFsResolvePath(fileName);
   const char* verb = OpenVerb(m_kind);
   auto fail = [&]() {
     const CxString path = m->platformPath;
     Close();
-    return ReportError(2, "%s(%s) failed", verb, path.c_str());
+    return ReportError(kErrOpenFile, "%s(%s) failed", verb, path.c_str());
   };
   // A missing file is this driver's failure to report, not the file layer's.
   if (!ElkFsFileExists(fileName) || m->file.Open(fileName) != 0) return fail();
@@ -623,7 +623,7 @@ void FfmpegMovie::SetVolume(int volume, int track) {
 }
 
 int FfmpegMovie::SetupSurface(CxDrawSurface* surface, int screenDepth) {
-  if (!surface) return ReportError(16, "pSurf must have already been allocated");
+  if (!surface) return ReportError(kErrInvalidArgument, "pSurf must have already been allocated");
   if (!IsOpen()) return 16;
   int depth;
   if (m_kind == kSmacker) depth = screenDepth <= 8 ? 8 : 16;

@@ -108,15 +108,15 @@ bool SdlWindow::Create(const CxWindowDesc& desc) {
   Destroy();
   if (!IsVideoAvailable()) return false;
   uint32_t flags = SDL_WINDOW_HIDDEN;  // shown by Show, as the application decides
-  if (!(desc.flags & 0x040)) flags |= SDL_WINDOW_BORDERLESS;
-  if (desc.flags & 0x080) flags |= SDL_WINDOW_RESIZABLE;
+  if (!(desc.flags & kWindowTitleBar)) flags |= SDL_WINDOW_BORDERLESS;
+  if (desc.flags & kWindowSizingFrame) flags |= SDL_WINDOW_RESIZABLE;
   CxRect rect = desc.clientRect;
-  if (desc.flags & 0x010) {
+  if (desc.flags & kWindowSpecialFullScreen) {
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(0, &usable) == 0) rect = CxRect::FromSize(usable.x, usable.y, usable.w, usable.h);
   }
-  const int x = (desc.flags & 0x200) ? SDL_WINDOWPOS_CENTERED : rect.left;
-  const int y = (desc.flags & 0x200) ? SDL_WINDOWPOS_CENTERED : rect.top;
+  const int x = (desc.flags & kWindowCentre) ? SDL_WINDOWPOS_CENTERED : rect.left;
+  const int y = (desc.flags & kWindowCentre) ? SDL_WINDOWPOS_CENTERED : rect.top;
   m_window = SDL_CreateWindow(desc.title.c_str(), x, y, rect.Width(), rect.Height(), flags);
   if (!m_window) {
     ElkLog("SDL_CreateWindow failed: %s", SDL_GetError());
