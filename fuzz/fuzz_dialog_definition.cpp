@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   COrbDialogDefinition definition;
   ElkParseDialogDefinition(reinterpret_cast<const char*>(data), size, &definition);
   using D = COrbDialogDefinition;
-  using B = COrbDialogButtonDefinition;
+  using B = COrbButtonDefinition;
   if (definition.name.Length() > D::kNameSize || definition.background.Length() > D::kTextSize) std::abort();
   if (definition.onLoad.Length() > D::kTextSize || definition.onDoModal.Length() > D::kTextSize) std::abort();
   for (const CxString& script : definition.timeOutScripts)

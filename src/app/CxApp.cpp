@@ -110,9 +110,9 @@ void CxApp::Destroy() {
   m_scriptEngine.reset();
 }
 
-void CxApp::DiscardPendingMessages() {
-  // The window belongs to the window level; without one there is nothing queued.
-  if (auto* windowApp = dynamic_cast<CxWindowApp*>(this)) windowApp->FlushPaintMessages();
+void CxApp::RunScript(const char* text) {
+  if (!text || !text[0] || !s_app) return;
+  if (CxLuaEngine* engine = s_app->GetScriptEngine()) engine->RunString(text);
 }
 
 bool CxApp::RunIteration() {

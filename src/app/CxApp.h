@@ -54,6 +54,9 @@ public:
 
   /// The application object, or nullptr when none exists.
   static CxApp* Get() { return s_app; }
+  /// Runs Lua text on the application's script engine; nothing without an
+  /// application, an engine or text. Errors are the engine's to report.
+  static void RunScript(const char* text);
 
   // Virtual operations, in slot order.
   virtual bool IsFirstInstance() { return true; }
@@ -117,8 +120,8 @@ public:
   std::time_t ScriptWallTime() override;
 
   // CxModalLoopHost: modal dialogs run the main loop through these.
-  /// Drops the window's pending paint and input messages (when there is a window).
-  void DiscardPendingMessages() override;
+  /// Nothing here: the window level drops its pending paint and input messages.
+  void DiscardPendingMessages() override {}
   /// One main-loop iteration. The platform's quit message it takes also
   /// sets quitting, so the main loop ends too once the modal loop returns.
   bool RunIteration() override;

@@ -24,6 +24,9 @@ public:
   };
 
   explicit CxWindowApp(const CxAppDescriptor& descriptor);
+
+  /// The application when it has a window level, else nullptr.
+  static CxWindowApp* Get() { return dynamic_cast<CxWindowApp*>(CxApp::Get()); }
   ~CxWindowApp() override;
 
   bool IdleStep() override;
@@ -43,6 +46,8 @@ public:
   virtual void MoveAppWindow(int x, int y);
   virtual void SetAppWindowRect(const CxRect& rect, int depth);
   virtual void FlushPaintMessages();
+  /// The pending paint and input messages, as FlushPaintMessages.
+  void DiscardPendingMessages() override { FlushPaintMessages(); }
   virtual int WindowProc(const CxMessage& message);
   virtual void OnMove(const CxPoint& point) {}
   virtual void OnSize(const CxSize& size) {}

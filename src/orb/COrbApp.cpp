@@ -70,7 +70,7 @@ bool ElkParseCursorLine(const char* text, int* hotX, int* hotY, CxString* file) 
 }
 
 void ElkReadOrbIni(CxOptions& options, COrbIniDefinition* out) {
-  out->buttons = ElkReadButtonDefinitions(options);
+  out->buttons = ElkReadButtonDefinitions(options, COrbButtonKeys::kRoom);
   out->dialogs.clear();
   for (CxOptionVariable* v = options.FirstVariable("Dialogs"); v; v = options.NextVariable("Dialogs"))
     out->dialogs.emplace_back(v->m_name, v->m_value);

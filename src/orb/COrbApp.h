@@ -9,7 +9,7 @@
 
 #include "app/CxGameApp.h"
 #include "core/CxOptions.h"
-#include "orb/COrbWindow.h"
+#include "orb/COrbRoomDefinition.h"
 #include "script/CxEvent.h"
 #include "script/CxInterpolator.h"
 #include "script/EventScriptFunctions.h"
@@ -41,6 +41,8 @@ void ElkReadOrbIni(CxOptions& options, COrbIniDefinition* out);
 
 class COrbApp : public CxGameApp, public CxEventCreator, public CCommandHandler, public CxEventScriptHost {
 public:
+  /// The application when it is the game layer's, else nullptr.
+  static COrbApp* Get() { return dynamic_cast<COrbApp*>(CxApp::Get()); }
   explicit COrbApp(const CxAppDescriptor& descriptor);
   ~COrbApp() override;
 

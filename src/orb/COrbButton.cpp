@@ -2,9 +2,11 @@
 
 #include "app/CxApp.h"
 #include "base/CxClock.h"
+#include "core/CxLog.h"
 #include "graphics/CxCursorManager.h"
 #include "graphics/CxDrawSurface.h"
 #include "media/CxWave.h"
+#include "orb/COrbRoomDefinition.h"
 #include "script/CxLuaEngine.h"
 
 namespace {
@@ -125,11 +127,7 @@ void COrbButton::NotifyButton(int event) {
   }
 }
 
-void COrbButton::RunScript(const CxString& script) {
-  if (script.IsEmpty()) return;
-  CxApp* app = CxApp::Get();
-  if (CxLuaEngine* engine = app ? app->GetScriptEngine() : nullptr) engine->RunString(script.c_str());
-}
+void COrbButton::RunScript(const CxString& script) { CxApp::RunScript(script.c_str()); }
 
 void COrbButton::RunOnClick() { RunScript(m_onClick); }
 
@@ -206,3 +204,31 @@ void COrbButton::Redraw() {
 }
 
 bool COrbButton::IsHighlighted() const { return GetBlitMode() == m_highlightParams.mode; }
+
+std::unique_ptr<COrbButton> ElkMakeOrbButton(const COrbButtonDefinition& definition) {
+  auto button = std::make_unique<COrbButton>();
+  button->SetName(definition.name);
+  if (button->Load(definition.fileName, definition.numFrames) != 0)
+    ElkLog("Button %s: could not load %s", definition.name.c_str(), definition.fileName.c_str());
+  if (CxDrawSurface* surface = button->GetSurface()) {
+    if (surface->GetBitsPerPixel() == 32)
+      button->SetBlitMode(kBlitAlpha);
+    else if (surface->GetWidth() > 0 && surface->GetHeight() > 0)
+      button->SetTransparentPixelAt(CxPoint{0, 0});
+  }
+  button->SetUserValue(definition.controlId);
+  button->SetSpriteFlag(CxSprite::kPixelExact, definition.maskOnly);
+  button->SetCursorID(definition.cursor);
+  button->SetOnClick(definition.onClick);
+  button->SetOnMouseEnter(definition.onMouseEnter);
+  button->SetOnMouseLeave(definition.onMouseLeave);
+  if (!definition.rolloverFile.IsEmpty()) {
+    auto* sound = new CxWave;
+    sound->SetQueue(definition.rolloverChannel);
+    if (sound->Open(definition.rolloverFile) != 0)
+      ElkLog("Button %s: could not load the rollover sound %s", definition.name.c_str(),
+             definition.rolloverFile.c_str());
+    button->SetRolloverSound(sound, definition.rolloverPause, true);
+  }
+  return button;
+}

@@ -12,6 +12,7 @@
 #include "ui/CxAnimatedButton.h"
 
 class CxWave;
+struct COrbButtonDefinition;
 
 class COrbButton : public CxAnimatedButton, public CxTimerListener {
 public:
@@ -102,3 +103,11 @@ private:
   int m_rolloverPause = -1;           // −1: the rollover timer never fires
   bool m_ownsRolloverSound = false;
 };
+
+/// A button made from its definition (a room's, "orb.ini"'s or a dialog's):
+/// picture and frames (per-pixel alpha at 32 bits, else the colour key of
+/// its top-left pixel), control id, hit mode, cursor, name, scripts and its
+/// own rollover sound; not attached anywhere. A picture or sound that fails
+/// to load still leaves the button (the load has reported why; a log line
+/// names the button).
+std::unique_ptr<COrbButton> ElkMakeOrbButton(const COrbButtonDefinition& definition);

@@ -23,8 +23,6 @@ CxString ReadText(CxOptions& options, const char* key) {
   return text;
 }
 
-CxWindowApp* WindowApp() { return dynamic_cast<CxWindowApp*>(CxApp::Get()); }
-
 }  // namespace
 
 std::vector<CxString> COrbCreditsDialog::SplitLines(const std::string& text) {
@@ -95,7 +93,7 @@ void COrbCreditsDialog::MakeBackground(CxOptions& options) {
     Load(background.c_str(), 1);
     return;
   }
-  CxWindowApp* app = WindowApp();
+  CxWindowApp* app = CxWindowApp::Get();
   const CxDisplayObject* root = CxDisplayTree::Root();
   const int width = root ? root->GetWidth() : app ? app->GetAppWidth() : 0;
   const int height = root ? root->GetHeight() : app ? app->GetAppHeight() : 0;

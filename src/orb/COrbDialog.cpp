@@ -6,7 +6,6 @@
 #include "app/CxWindowApp.h"
 #include "core/CxOptions.h"
 #include "graphics/CxDrawSurface.h"
-#include "media/CxWave.h"
 #include "orb/COrbButton.h"
 #include "orb/COrbDialogDefinition.h"
 #include "script/CxEventKinds.h"
@@ -22,11 +21,7 @@ int FlashPeriod(const std::vector<CxString>& arguments) {
   return period > 0 ? period : COrbButton::kDefaultFlashPeriod;
 }
 
-void RunScript(const CxString& script) {
-  if (script.IsEmpty()) return;
-  CxApp* app = CxApp::Get();
-  if (CxLuaEngine* engine = app ? app->GetScriptEngine() : nullptr) engine->RunString(script.c_str());
-}
+void RunScript(const CxString& script) { CxApp::RunScript(script.c_str()); }
 
 }  // namespace
 
@@ -95,7 +90,7 @@ int COrbDialog::BuildFromDefinition(const COrbDialogDefinition& definition) {
       SetTransparentPixelAt(definition.transparentPixel);
     }
   } else {
-    auto* windowApp = dynamic_cast<CxWindowApp*>(CxApp::Get());
+    CxWindowApp* windowApp = CxWindowApp::Get();
     const int width = definition.size.x == -1 && windowApp ? windowApp->GetAppWidth() : definition.size.x;
     const int height = definition.size.y == -1 && windowApp ? windowApp->GetAppHeight() : definition.size.y;
     Create(0, 0, width, height, nullptr, 0);
@@ -104,26 +99,10 @@ int COrbDialog::BuildFromDefinition(const COrbDialogDefinition& definition) {
     SetPosition(definition.position.x, definition.position.y, kTopLeft);
   m_centered = definition.centered;
 
-  for (const COrbDialogButtonDefinition& b : definition.buttons) {
-    auto button = std::make_unique<COrbButton>();
-    button->Load(b.fileName.c_str(), b.numFrames);
-    CxDrawSurface* surface = button->GetSurface();
-    if (surface && surface->GetBitsPerPixel() == 32) button->SetBlitMode(kBlitAlpha);
-    else if (surface) button->SetTransparentPixelAt(CxPoint{0, 0});
-    button->SetUserValue(b.controlId);
-    button->SetCursorID(b.cursor);
-    button->SetName(b.name.c_str());
+  for (const COrbButtonDefinition& b : definition.buttons) {
+    std::unique_ptr<COrbButton> button = ElkMakeOrbButton(b);
     button->AttachTo(this);
     button->Show(b.position.x, b.position.y, kTopLeft);
-    button->SetOnClick(b.onClick.c_str());
-    button->SetOnMouseEnter(b.onMouseEnter.c_str());
-    button->SetOnMouseLeave(b.onMouseLeave.c_str());
-    if (!b.rolloverFile.IsEmpty()) {
-      auto* sound = new CxWave;
-      sound->SetQueue(b.rolloverChannel);
-      sound->Open(b.rolloverFile.c_str());
-      button->SetRolloverSound(sound, b.rolloverPause, true);
-    }
     m_buttons.insert(m_buttons.begin(), std::move(button));
   }
 

@@ -36,27 +36,7 @@ void ElkReadDialogDefinition(CxOptions& options, COrbDialogDefinition* out) {
   out->maxIdleCount = options.GetInt(kOptions, "MaxIdleCount", 3);
   out->onLoad = ReadText(options, kOptions, "OnLoad", D::kTextSize);
 
-  using B = COrbDialogButtonDefinition;
-  const int sectionCount = options.SectionCount();
-  for (int i = 0; i < sectionCount; ++i) {
-    B b;
-    b.section = CxString::Format("Button%d", i);
-    const char* s = b.section.c_str();
-    b.fileName = ReadText(options, s, "FileName", B::kTextSize);
-    if (b.fileName.IsEmpty()) break;
-    b.numFrames = options.GetInt(s, "NumFrames", 5);
-    b.controlId = options.GetInt(s, "ControlID", 0);
-    b.cursor = options.GetInt(s, "Cursor", -1);
-    b.name = ReadText(options, s, "Name", B::kNameSize, s);
-    options.GetPoint(s, "Position", &b.position, CxPoint{-1000, -1000});
-    b.onClick = ReadText(options, s, "OnClick", B::kTextSize);
-    b.onMouseEnter = ReadText(options, s, "OnMouseEnter", B::kTextSize);
-    b.onMouseLeave = ReadText(options, s, "OnMouseLeave", B::kTextSize);
-    b.rolloverFile = ReadText(options, s, "RolloverFile", B::kTextSize);
-    b.rolloverPause = options.GetInt(s, "RolloverPause", 0);
-    b.rolloverChannel = options.GetInt(s, "RolloverChannel", -1);
-    out->buttons.push_back(std::move(b));
-  }
+  out->buttons = ElkReadButtonDefinitions(options, COrbButtonKeys::kDialog);
 }
 
 void ElkParseDialogDefinition(const char* text, size_t length, COrbDialogDefinition* out) {

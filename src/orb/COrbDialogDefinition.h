@@ -1,7 +1,7 @@
 #pragma once
 // A dialog definition file as a plain record: the "Options" section (name,
 // background, size and place, scripts, idle time-outs) and the "Button%d"
-// sections. Reading never fails: a missing key takes its default, lists end
+// sections, read as a room's buttons are but without a room's own keys. Reading never fails: a missing key takes its default, lists end
 // at the first gap, and texts are cut to their sizes.
 
 #include <cstddef>
@@ -9,26 +9,9 @@
 
 #include "core/CxRect.h"
 #include "core/CxString.h"
+#include "orb/COrbRoomDefinition.h"
 
 class CxOptions;
-
-/// One "Button%d" section of a dialog.
-struct COrbDialogButtonDefinition {
-  static constexpr int kNameSize = 31;
-  static constexpr int kTextSize = 255;
-
-  CxString section;   // "Button0", …
-  CxString fileName;  // the picture, never empty
-  int numFrames = 5;  // also chooses the frame layout
-  int controlId = 0;  // the button's user value
-  int cursor = -1;    // −1: none
-  CxString name;      // the section name by default
-  CxPoint position{-1000, -1000};  // top-left in the dialog
-  CxString onClick, onMouseEnter, onMouseLeave;
-  CxString rolloverFile;   // empty: no rollover sound
-  int rolloverPause = 0;   // ms; only values above 0 make the sound play
-  int rolloverChannel = -1;
-};
 
 struct COrbDialogDefinition {
   static constexpr int kNameSize = 31;
@@ -46,7 +29,7 @@ struct COrbDialogDefinition {
   int idleTime = 30000;                  // ms
   int maxIdleCount = 3;
   CxString onLoad;
-  std::vector<COrbDialogButtonDefinition> buttons;  // "Button0", … while "FileName" is not empty
+  std::vector<COrbButtonDefinition> buttons;  // "Button0", … while "FileName" is not empty (dialog keys)
 };
 
 /// Fills out from options (a dialog definition already read).

@@ -14,7 +14,6 @@
 #include "graphics/CxDrawSurface.h"
 #include "media/CxMovie.h"
 #include "media/CxMovieDriver.h"
-#include "media/CxWave.h"
 #include "orb/COrbApp.h"
 #include "orb/COrbButton.h"
 #include "script/CxEventKinds.h"
@@ -25,16 +24,6 @@
 bool COrbWindow::s_skipFade = false;
 
 namespace {
-
-constexpr int kTextSize = 256;  // texts of the definition: at most 255 characters
-constexpr int kNameSize = 32;   // names: at most 31
-
-CxString ReadText(CxOptions& options, const char* section, const char* key, const char* def = "",
-                  int size = kTextSize) {
-  char buffer[kTextSize] = "";
-  options.GetString(section, key, buffer, def, std::min(size, kTextSize));
-  return CxString(buffer);
-}
 
 // Command arguments: decimal integers clamped to int, 0 when missing.
 int Argument(const std::vector<CxString>& arguments, size_t i) {
@@ -50,121 +39,9 @@ const char* TextArgument(const std::vector<CxString>& arguments, size_t i) {
 // Sums and steps of scores and levels saturate instead of overflowing.
 int Saturate(long long value) { return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX)); }
 
-CxWindowApp* WindowApp() { return dynamic_cast<CxWindowApp*>(CxApp::Get()); }
-
 CxLuaEngine* ScriptEngine() { return CxApp::Get() ? CxApp::Get()->GetScriptEngine() : nullptr; }
 
 }  // namespace
-
-// ---------------------------------------------------------------------------
-// Reading the definition
-
-std::vector<COrbButtonDefinition> ElkReadButtonDefinitions(CxOptions& options) {
-  std::vector<COrbButtonDefinition> buttons;
-  for (int i = 0; i < INT_MAX; ++i) {
-    const CxString section = CxString::Format("Button%d", i);
-    COrbButtonDefinition b;
-    b.fileName = ReadText(options, section, "FileName");
-    if (b.fileName.IsEmpty()) break;
-    b.section = section;
-    b.numFrames = options.GetInt(section, "NumFrames", 5);
-    if (b.numFrames < 1) {
-      ElkLog("%s: NumFrames %d is not a frame count; 1 is used", section.c_str(), b.numFrames);
-      b.numFrames = 1;
-    }
-    b.controlId = options.GetInt(section, "ControlID", 0);
-    b.maskOnly = options.GetBool(section, "MaskOnly", false);
-    b.cursor = options.GetInt(section, "Cursor", -1);
-    b.name = ReadText(options, section, "Name", section, kNameSize);
-    CxArray<int> map;
-    options.GetIntList(section, "StateMap", &map);
-    for (int s = 0; s < 5 && s < map.Count(); ++s) b.stateMap[s] = map[s];
-    options.GetPoint(section, "Position", &b.position, CxPoint{-1000, -1000});
-    b.onClick = ReadText(options, section, "OnClick");
-    b.onMouseEnter = ReadText(options, section, "OnMouseEnter");
-    b.onMouseLeave = ReadText(options, section, "OnMouseLeave");
-    b.rolloverFile = ReadText(options, section, "RolloverFile");
-    b.rolloverPause = options.GetInt(section, "RolloverPause", 0);
-    b.rolloverChannel = options.GetInt(section, "RolloverChannel", -1);
-    buttons.push_back(std::move(b));
-  }
-  return buttons;
-}
-
-std::vector<COrbMilestone> ElkReadMilestones(CxOptions& options) {
-  std::vector<COrbMilestone> milestones;
-  // The number is kept in 16 bits, which also bounds the walk.
-  for (int i = 0; i <= INT16_MAX; ++i) {
-    const int threshold = options.GetInt("ScoreMilestones", CxString::Format("%d", i), -1);
-    if (threshold == -1) break;
-    COrbMilestone milestone;
-    milestone.threshold = threshold;
-    milestone.number = static_cast<int16_t>(i);
-    auto at = std::find_if(milestones.begin(), milestones.end(),
-                           [threshold](const COrbMilestone& m) { return m.threshold >= threshold; });
-    milestones.insert(at, milestone);
-  }
-  return milestones;
-}
-
-std::vector<CxString> ElkSplitNames(const char* text) {
-  std::vector<CxString> names;
-  if (!text) return names;
-  const char* p = text;
-  while (*p) {
-    while (*p == ' ' || *p == ',' || *p == '\t') ++p;
-    const char* start = p;
-    while (*p && *p != ' ' && *p != ',' && *p != '\t') ++p;
-    if (p > start) names.emplace_back(start, static_cast<int>(p - start));
-  }
-  return names;
-}
-
-void ElkReadRoomDefinition(CxOptions& options, COrbRoomDefinition* out) {
-  out->background = ReadText(options, "Options", "Background");
-  options.GetPoint("Options", "Size", &out->size, CxPoint{0, 0});
-  out->timeOutScripts.clear();
-  for (int i = 1; i < INT_MAX; ++i) {
-    const CxString key = CxString::Format("OnTimeOut%d", i);
-    // A present but empty key ends the list as a missing one does.
-    const CxString script = ReadText(options, "Options", key);
-    if (script.IsEmpty()) break;
-    out->timeOutScripts.push_back(script);
-  }
-  out->idleTime = options.GetInt("Options", "IdleTime", 30000);
-  out->maxIdleCount = options.GetInt("Options", "MaxIdleCount", 3);
-  out->minDifficulty = options.GetInt("Options", "MinDifficulty", out->minDifficulty);
-  out->maxDifficulty = options.GetInt("Options", "MaxDifficulty", out->maxDifficulty);
-  out->minLevel = options.GetInt("Options", "MinLevel", out->minLevel);
-  out->maxLevel = options.GetInt("Options", "MaxLevel", out->maxLevel);
-
-  out->buttons = ElkReadButtonDefinitions(options);
-  out->staticButtons = ElkSplitNames(ReadText(options, "Static", "Buttons", "", 2048).c_str());
-
-  COrbScoreDefinition& score = out->score;
-  score.font = ReadText(options, "Score", "Font");
-  options.GetRect("Score", "Area", &score.area, CxRect{});
-  CxArray<int> rgb;
-  options.GetIntList("Score", "Color", &rgb);
-  uint32_t color = 0xFF000000u;
-  for (int c = 0; c < 3 && c < rgb.Count(); ++c)
-    color |= static_cast<uint32_t>(std::clamp(rgb[c], 0, 255)) << (16 - 8 * c);
-  score.color = color;
-  score.pointSize = std::clamp(options.GetInt("Score", "PointSize", 30), 1, CxFont::kMaxSize);
-  score.alwaysDirty = options.GetBool("Score", "AlwaysDirty", false);
-
-  out->milestones = ElkReadMilestones(options);
-
-  out->ambientMovies.clear();
-  for (int i = 0; i < INT_MAX; ++i) {
-    const CxString section = CxString::Format("AmbientMovie%d", i);
-    COrbAmbientMovieDefinition movie;
-    movie.fileName = ReadText(options, section, "FileName");
-    if (movie.fileName.IsEmpty()) break;
-    options.GetPoint(section, "Position", &movie.position, CxPoint{-1000, -1000});
-    out->ambientMovies.push_back(std::move(movie));
-  }
-}
 
 // ---------------------------------------------------------------------------
 // The room
@@ -207,7 +84,7 @@ int COrbWindow::OnRoomLoad() {
   ElkRegisterEventCreator(GetName(), this);
   ElkRegisterEventCreator("Room", this);
   m_loaded = true;
-  auto* app = dynamic_cast<COrbApp*>(CxApp::Get());
+  auto* app = COrbApp::Get();
   const CxInterpolator* globals = app ? app->GetGlobals() : nullptr;
   m_variables = globals ? std::make_unique<CxInterpolator>(*globals) : std::make_unique<CxInterpolator>();
   m_variables->SetString("ROOMNAME", GetName());
@@ -225,7 +102,7 @@ int COrbWindow::OnRoomLoad() {
     AttachToRoot();
     Show(0, 0, kTopLeft);
   } else if (definition.size.x != 0 && definition.size.y != 0) {
-    CxWindowApp* windowApp = WindowApp();
+    CxWindowApp* windowApp = CxWindowApp::Get();
     const int width = definition.size.x == -1 && windowApp ? windowApp->GetAppWidth() : definition.size.x;
     const int height = definition.size.y == -1 && windowApp ? windowApp->GetAppHeight() : definition.size.y;
     if (width > 0 && height > 0) {
@@ -526,43 +403,10 @@ void COrbWindow::RunScriptFile(const char* file) {
   if (engine && ElkFsFileExists(file)) engine->RunFile(file);
 }
 
-void COrbWindow::RunScriptText(const char* text) {
-  CxLuaEngine* engine = ScriptEngine();
-  if (engine && text && text[0]) engine->RunString(text);
-}
+void COrbWindow::RunScriptText(const char* text) { CxApp::RunScript(text); }
 
 // ---------------------------------------------------------------------------
 // Buttons
-
-std::unique_ptr<COrbButton> ElkMakeOrbButton(const COrbButtonDefinition& definition) {
-  auto button = std::make_unique<COrbButton>();
-  button->SetName(definition.name);
-  // A picture that fails to load still leaves a button (drawing nothing);
-  // the load has reported why.
-  if (button->Load(definition.fileName, definition.numFrames) != 0)
-    ElkLog("Button %s: could not load %s", definition.name.c_str(), definition.fileName.c_str());
-  if (CxDrawSurface* surface = button->GetSurface()) {
-    if (surface->GetBitsPerPixel() == 32)
-      button->SetBlitMode(kBlitAlpha);
-    else if (surface->GetWidth() > 0 && surface->GetHeight() > 0)
-      button->SetTransparentPixelAt(CxPoint{0, 0});
-  }
-  button->SetUserValue(definition.controlId);
-  button->SetSpriteFlag(CxSprite::kPixelExact, definition.maskOnly);
-  button->SetCursorID(definition.cursor);
-  button->SetOnClick(definition.onClick);
-  button->SetOnMouseEnter(definition.onMouseEnter);
-  button->SetOnMouseLeave(definition.onMouseLeave);
-  if (!definition.rolloverFile.IsEmpty()) {
-    auto* sound = new CxWave;
-    sound->SetQueue(definition.rolloverChannel);
-    if (sound->Open(definition.rolloverFile) != 0)
-      ElkLog("Button %s: could not load the rollover sound %s", definition.name.c_str(),
-             definition.rolloverFile.c_str());
-    button->SetRolloverSound(sound, definition.rolloverPause, true);
-  }
-  return button;
-}
 
 void COrbWindow::BuildButtons(const COrbRoomDefinition& definition) {
   for (const COrbButtonDefinition& d : definition.buttons) {
@@ -578,7 +422,7 @@ void COrbWindow::BuildButtons(const COrbRoomDefinition& definition) {
 }
 
 void COrbWindow::AddStaticButtons(const COrbRoomDefinition& definition) {
-  auto* app = dynamic_cast<COrbApp*>(CxApp::Get());
+  auto* app = COrbApp::Get();
   if (!app || definition.staticButtons.empty()) return;
   for (const std::unique_ptr<COrbButton>& shared : app->GetGlobalButtons()) {
     const bool listed = std::any_of(definition.staticButtons.begin(), definition.staticButtons.end(),

@@ -1,8 +1,8 @@
 #pragma once
 // A room of the game layer whose furniture is data: the room definition
-// "<Room>/<Room>.ini" names its background, buttons, shared buttons, score
-// display, score milestones, ambient movies, idle time-outs and level and
-// difficulty ranges. While loaded the room mounts its folder as
+// "<Room>/<Room>.ini" (orb/COrbRoomDefinition.h) names its background,
+// buttons, shared buttons, score display, score milestones, ambient movies,
+// idle time-outs and level and difficulty ranges. While loaded the room mounts its folder as
 // "<ActivityPath>", owns an event channel, answers to the event creators
 // "Room" and its own name, and runs "onstartroom.lua" / "onstoproom.lua".
 
@@ -17,86 +17,13 @@
 #include "core/CxString.h"
 #include "graphics/CxDrawText.h"
 #include "graphics/CxFont.h"
+#include "orb/COrbRoomDefinition.h"
 #include "script/CxEvent.h"
 
 class COrbButton;
 class CxDirectoryFileSystem;
 class CxInterpolator;
 class CxMovie;
-
-// ---------------------------------------------------------------------------
-// The room definition as plain records. Readers never fail: a missing key
-// takes its default, and lists end at the first gap.
-
-/// One "Button%d" section (room definitions and "orb.ini" share the keys).
-struct COrbButtonDefinition {
-  CxString section;   // "Button0", …
-  CxString fileName;  // the picture (image or movie)
-  int numFrames = 5;  // at least 1
-  int controlId = 0;
-  bool maskOnly = false;
-  int cursor = -1;
-  CxString name;  // at most 31 characters; the section name by default
-  int stateMap[5] = {0, 1, 2, 3, 4};
-  CxPoint position{-1000, -1000};
-  CxString onClick, onMouseEnter, onMouseLeave;
-  CxString rolloverFile;
-  int rolloverPause = 0;  // ms; only values above 0 make the sound play
-  int rolloverChannel = -1;
-};
-
-/// "Score": made only with a font and a non-empty area.
-struct COrbScoreDefinition {
-  CxString font;
-  CxRect area;                   // inclusive edges, room coordinates
-  uint32_t color = 0xFF000000u;  // ARGB, always opaque
-  int pointSize = 30;            // 1 … CxFont::kMaxSize
-  bool alwaysDirty = false;
-  bool IsMade() const { return !font.IsEmpty() && !area.IsEmpty(); }
-};
-
-struct COrbMilestone {
-  int threshold = 0;
-  int16_t number = 0;
-  bool reached = false;
-};
-
-struct COrbAmbientMovieDefinition {
-  CxString fileName;
-  CxPoint position{-1000, -1000};
-};
-
-struct COrbRoomDefinition {
-  CxString background;
-  CxPoint size;                          // used without a background; −1 means the application's width or height
-  std::vector<CxString> timeOutScripts;  // "OnTimeOut1", "OnTimeOut2", … up to the first gap
-  int idleTime = 30000;
-  int maxIdleCount = 3;
-  // Ranges: fill in the room's current values before reading; they are the defaults.
-  int minDifficulty = 0, maxDifficulty = 2;
-  int minLevel = 0, maxLevel = 9;
-  std::vector<COrbButtonDefinition> buttons;
-  std::vector<CxString> staticButtons;  // names from "Static"/"Buttons"
-  COrbScoreDefinition score;
-  std::vector<COrbMilestone> milestones;  // ascending by threshold
-  std::vector<COrbAmbientMovieDefinition> ambientMovies;
-};
-
-/// "Button%d" sections from 0 while "FileName" is not empty.
-std::vector<COrbButtonDefinition> ElkReadButtonDefinitions(CxOptions& options);
-/// Keys "0", "1", … of "ScoreMilestones" until one is missing or −1, kept
-/// ascending (a threshold goes before the first that is not below it).
-std::vector<COrbMilestone> ElkReadMilestones(CxOptions& options);
-/// Names separated by spaces or commas.
-std::vector<CxString> ElkSplitNames(const char* text);
-/// The whole definition; out's ranges are the defaults of the range keys.
-void ElkReadRoomDefinition(CxOptions& options, COrbRoomDefinition* out);
-/// A button made from its definition: picture and frames (per-pixel alpha at
-/// 32 bits, else the colour key of its top-left pixel), control id, hit mode,
-/// cursor, name, scripts and its own rollover sound; not attached anywhere.
-std::unique_ptr<COrbButton> ElkMakeOrbButton(const COrbButtonDefinition& definition);
-
-// ---------------------------------------------------------------------------
 
 class COrbWindow : public CxGameWindow, public CxEventListener, public CxEventCreator, public CCommandHandler {
 public:

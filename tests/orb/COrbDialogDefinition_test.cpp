@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+
+#include "core/CxOptions.h"
 
 namespace {
 
@@ -24,7 +27,7 @@ TEST(OrbDialogDefinition, MissingKeysTakeTheirDefaults) {
   EXPECT_EQ(d.maxIdleCount, 3);
   EXPECT_TRUE(d.timeOutScripts.empty());
   ASSERT_EQ(d.buttons.size(), 1u);
-  const COrbDialogButtonDefinition& b = d.buttons[0];
+  const COrbButtonDefinition& b = d.buttons[0];
   EXPECT_STREQ(b.name.c_str(), "Button0");
   EXPECT_EQ(b.numFrames, 5);
   EXPECT_EQ(b.controlId, 0);
@@ -55,7 +58,7 @@ TEST(OrbDialogDefinition, ReadsEveryKeyAndEndsListsAtTheirFirstGap) {
   EXPECT_EQ(d.maxIdleCount, 2);
   EXPECT_STREQ(d.onLoad.c_str(), "l()");
   ASSERT_EQ(d.buttons.size(), 2u);
-  const COrbDialogButtonDefinition& b = d.buttons[0];
+  const COrbButtonDefinition& b = d.buttons[0];
   EXPECT_STREQ(b.fileName.c_str(), "yes.tga");
   EXPECT_EQ(b.numFrames, 3);
   EXPECT_EQ(b.controlId, 7);
@@ -87,6 +90,24 @@ TEST(OrbDialogDefinition, MalformedNumbersReadLikeTheOptionsStore) {
   EXPECT_EQ(d.buttons[0].numFrames, 0);  // the picture then keeps one frame
   EXPECT_EQ(d.buttons[0].position, (CxPoint{7, 0}));
   EXPECT_EQ(d.buttons[0].rolloverPause, 2147483647);
+}
+
+// Rooms and dialogs read their buttons with one reader; only a room's own
+// keys differ.
+TEST(OrbDialogDefinition, ButtonsSkipTheKeysOnlyRoomsHave) {
+  const char text[] = "[Button0]\nFileName=b.tga\nNumFrames=0\nMaskOnly=1\nStateMap=4, 3\nName=Ok\n";
+  CxOptions options;
+  options.LoadFromText(text, sizeof text - 1);
+  const COrbButtonDefinition room = ElkReadButtonDefinitions(options, COrbButtonKeys::kRoom).at(0);
+  const COrbButtonDefinition dialog = ElkReadButtonDefinitions(options, COrbButtonKeys::kDialog).at(0);
+  EXPECT_EQ(room.numFrames, 1);
+  EXPECT_TRUE(room.maskOnly);
+  EXPECT_EQ(std::vector<int>(room.stateMap, room.stateMap + 5), (std::vector<int>{4, 3, 2, 3, 4}));
+  EXPECT_EQ(dialog.numFrames, 0);
+  EXPECT_FALSE(dialog.maskOnly);
+  EXPECT_EQ(std::vector<int>(dialog.stateMap, dialog.stateMap + 5), (std::vector<int>{0, 1, 2, 3, 4}));
+  EXPECT_EQ(room.name, dialog.name);
+  EXPECT_EQ(room.fileName, dialog.fileName);
 }
 
 }  // namespace

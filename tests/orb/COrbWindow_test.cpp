@@ -448,7 +448,7 @@ TEST_P(OrbStateMapTest, GivenEntriesReplaceTheDefaultsFromTheFirst) {
   const std::string text = std::string("[Button0]\nFileName=b.tga\nStateMap=") + GetParam().value + "\n";
   CxOptions options;
   options.LoadFromText(text.data(), text.size());
-  const std::vector<COrbButtonDefinition> buttons = ElkReadButtonDefinitions(options);
+  const std::vector<COrbButtonDefinition> buttons = ElkReadButtonDefinitions(options, COrbButtonKeys::kRoom);
   ASSERT_EQ(buttons.size(), 1u);
   EXPECT_EQ(std::vector<int>(buttons[0].stateMap, buttons[0].stateMap + 5), GetParam().frames);
 }
@@ -465,7 +465,7 @@ TEST(OrbRoomDefinition, ButtonsStopAtTheFirstSectionWithoutAFileName) {
       "[Button2]\nFileName=c.tga\n";
   CxOptions options;
   options.LoadFromText(text, sizeof text - 1);
-  const std::vector<COrbButtonDefinition> buttons = ElkReadButtonDefinitions(options);
+  const std::vector<COrbButtonDefinition> buttons = ElkReadButtonDefinitions(options, COrbButtonKeys::kRoom);
   ASSERT_EQ(buttons.size(), 1u);
   const COrbButtonDefinition& b = buttons[0];
   EXPECT_EQ(b.section, CxString("Button0"));
@@ -478,7 +478,7 @@ TEST(OrbRoomDefinition, ButtonsStopAtTheFirstSectionWithoutAFileName) {
 
   CxOptions unnamed;
   unnamed.LoadFromText("[Button0]\nFileName=a.tga\n", 26);
-  EXPECT_EQ(ElkReadButtonDefinitions(unnamed)[0].name, CxString("Button0"));
+  EXPECT_EQ(ElkReadButtonDefinitions(unnamed, COrbButtonKeys::kRoom)[0].name, CxString("Button0"));
 }
 
 TEST(OrbRoomDefinition, OptionsTimeOutsStaticNamesAndRanges) {
