@@ -184,8 +184,7 @@ void CxOptions::ParseLine(char* line) {
 
   if (line[0] == '[') {
     if (char* close = std::strchr(line, ']')) close[1] = '\0';
-    m_currentSection = new CxOptionSection(line);
-    m_sections.AddTail(m_currentSection);
+    AppendParsedSection(line);
     return;
   }
 
@@ -201,6 +200,12 @@ void CxOptions::ParseLine(char* line) {
   // of the written file would drop: drop them now so the round trip holds.
   variable->m_name.TrimRight();
   variable->m_value.TrimRight();
+}
+
+CxOptionSection* CxOptions::AppendParsedSection(const char* name) {
+  m_currentSection = new CxOptionSection(name);
+  m_sections.AddTail(m_currentSection);
+  return m_currentSection;
 }
 
 // ---------------------------------------------------------------------------

@@ -97,7 +97,9 @@ public:
   /// The store in the written form.
   std::string ToText() const;
   void Close();
-  void Clear();
+  /// Deletes every section; virtual so that stores keeping data about their
+  /// variables can forget it with them.
+  virtual void Clear();
 
   CxOptionSection* FindSection(const char* name) const;
   CxOptionVariable* FindVariable(const char* section, const char* key) const;
@@ -116,6 +118,14 @@ public:
   void SetExport(bool on) { m_export = on; }
   void SetNoExistenceCheck(bool on) { m_noExistenceCheck = on; }
   int SectionCount() const { return m_sections.Count(); }
+  /// Every section in file order, repeated names included.
+  const CxLinkedList<CxOptionSection*>& Sections() const { return m_sections; }
+
+protected:
+  /// For parsers of other line forms: the section variables now go to.
+  CxOptionSection* CurrentSection() const { return m_currentSection; }
+  /// Appends a section named as written (brackets included) and makes it current.
+  CxOptionSection* AppendParsedSection(const char* name);
 
 private:
   CxOptionSection* FindOrCreateSection(const char* section);

@@ -36,8 +36,9 @@ bool LogCapture::Contains(const std::string& fragment) const {
   return false;
 }
 
-TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "elk-test-XXXXXX").string();
+TempDir::TempDir(const std::string& parent) {
+  const std::filesystem::path under = parent.empty() ? std::filesystem::temp_directory_path() : std::filesystem::path(parent);
+  std::string pattern = (under / "elk-test-XXXXXX").string();
   if (!mkdtemp(pattern.data())) ADD_FAILURE() << "mkdtemp failed";
   m_path = pattern + "/";
 }

@@ -45,11 +45,11 @@ private:
   std::vector<std::string> m_lines;
 };
 
-/// A fresh folder under the system's temporary folder, removed afterwards.
-/// Path() ends with "/".
+/// A fresh folder under the system's temporary folder (or under parent),
+/// removed afterwards. Path() ends with "/".
 class TempDir {
 public:
-  TempDir();
+  explicit TempDir(const std::string& parent = "");
   ~TempDir();
   const std::string& Path() const { return m_path; }
   std::string File(const std::string& name) const { return m_path + name; }
