@@ -32,6 +32,16 @@ public:
     if (dir.empty()) return "./";
     return dir.back() == '/' ? dir : dir + "/";
   }
+  bool MakeDirectory(const char* path, int mode, std::string* reason) override {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) return true;
+    if (std::filesystem::create_directory(path, ec)) {
+      std::filesystem::permissions(path, static_cast<std::filesystem::perms>(mode), ec);
+      return true;
+    }
+    if (reason) *reason = ec ? ec.message() : "File exists";
+    return false;
+  }
 
 private:
   std::map<std::string, std::string> m_settings;

@@ -27,6 +27,11 @@ public:
   virtual std::string CurrentDir() = 0;
   /// Folder for temporary files, trailing "/".
   virtual std::string TempDir() = 0;
+  /// Makes the folder path (a platform path; its parent must exist) with
+  /// the permission bits mode (0700: the user's alone). True when it was
+  /// made or is a folder already; otherwise false with the system's reason
+  /// in *reason.
+  virtual bool MakeDirectory(const char* path, int mode, std::string* reason) = 0;
   /// Whether the screen saver is allowed; the application turns it off while it runs.
   virtual bool IsScreenSaverEnabled() { return false; }
   virtual void SetScreenSaverEnabled(bool enabled) {}

@@ -95,6 +95,9 @@ public:
   /// (or found none): a file that was never read is never overwritten.
   int SaveAll();
   bool IsLoaded() const { return m_loaded; }
+  /// Forgets that the store was read, so that saves do nothing until
+  /// LoadProfiles reads it again (each run of the application does).
+  void ForgetStore() { m_loaded = false; }
   bool IsOpen() const { return m_open; }
 
   // Profile operations; slots outside 0–9 change nothing.

@@ -1,8 +1,6 @@
 #include "game/CHeartlineApp.h"
 
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "base/CxSystemPort.h"
 #include "core/CxFileSystem.h"
@@ -41,28 +39,53 @@ const CxAppDescriptor& CHeartlineApp::Descriptor() {
 CHeartlineApp::CHeartlineApp(const char* optionsFile) : COrbApp(MakeDescriptor(optionsFile)) {}
 
 void CHeartlineApp::Initialize() {
+  // Until this run has read the profiles, nothing may write over them: a
+  // run can end (an error box's "Quit") before it gets that far.
+  m_game.ForgetStore();
   CxImageFilters::Register(".png", &CxPngCodec::Load, nullptr);
   CxImageFilters::Register(".tga", &CxTgaCodec::Load, nullptr);
   if (m_installMovieDrivers) m_installMovieDrivers();
   COrbApp::Initialize();
-  MountUserFolder();
+  if (!MountUserFolder()) return;
+  m_game.LoadProfiles();
 }
 
-void CHeartlineApp::MountUserFolder() {
-  // The per-user folder holds the profiles ("<AppData>config.ini"). Paths
-  // under the user's data folder are served although they lie outside the
-  // data folder.
+bool CHeartlineApp::MountUserFolder() {
+  // Each user has a data folder of their own: there is no shared one for
+  // "AllUsers" to choose.
+  GetBool("Options", "AllUsers", true);
   const std::string userData = ElkSystem().UserDataDir();
-  if (userData.empty()) return;
-  ElkAllowPlatformPath(userData.c_str());
+  if (userData.empty() || userData[0] != '/') {
+    ReportError(kErrInvalidPath, "Could not create the save folder %s: %s", userData.c_str(), "no per-user data folder");
+    return false;
+  }
   const std::string folder = userData + "Brightwell/" + GetName().c_str() + "/";
-  std::error_code error;
-  std::filesystem::create_directories(folder, error);
-  if (error) ElkLog("Cannot create the per-user folder %s: %s", folder.c_str(), error.message().c_str());
+  // Every missing folder on the way is made private to the user, the data
+  // folder itself included when a new account has none yet.
+  for (size_t slash = folder.find('/', 1); slash != std::string::npos; slash = folder.find('/', slash + 1)) {
+    const std::string step = folder.substr(0, slash + 1);
+    std::string reason;
+    if (!ElkSystem().MakeDirectory(step.c_str(), 0700, &reason)) {
+      ReportError(kErrInvalidPath, "Could not create the save folder %s: %s", step.c_str(), reason.c_str());
+      return false;
+    }
+  }
+  // Paths under the user's data folder are served although they lie
+  // outside the install folder.
+  ElkAllowPlatformPath(userData.c_str());
   NewFileSystem("<AppData>", folder.c_str());
+  return true;
+}
+
+void CHeartlineApp::Shutdown() {
+  // First, while the save folder is still mounted.
+  m_game.SaveAll();
+  COrbApp::Shutdown();
 }
 
 void CHeartlineApp::Start() {
+  // A start-up that failed ends the run without entering a room.
+  if (GetError() != 0) return;
   if (GetScriptEngine() && ElkFsFileExists("startup.lua")) {
     GetScriptEngine()->RunFile("startup.lua");
     return;

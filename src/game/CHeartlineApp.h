@@ -1,7 +1,11 @@
 #pragma once
 // The game's application object: its descriptor (name, options file,
-// version, window) and the run options given on the command line.
+// version, window), the run options given on the command line, the save
+// folder and the game state it loads at start-up and saves at shutdown.
 
+#include <string>
+
+#include "game/CDatingGame.h"
 #include "orb/COrbApp.h"
 
 class CHeartlineApp : public COrbApp {
@@ -13,11 +17,19 @@ public:
 
   /// Registers the picture formats and the movie drivers first: the game
   /// layer's cursors and buttons load pictures, and intro movies play,
-  /// during its own set-up.
+  /// during its own set-up. Then makes and mounts the save folder (a folder
+  /// that cannot be made is error 11, which ends the run with that exit
+  /// code) and, last, loads the player profiles.
   void Initialize() override;
   /// Runs "startup.lua" when the data has one, else enters "MainMenu".
   void Start() override;
   void OnFrame() override;
+  /// Saves the player profiles first (only when this run read them), then
+  /// shuts the engine down.
+  void Shutdown() override;
+
+  /// The one game state: profiles, volumes, the top ten.
+  CDatingGame& GetGame() { return m_game; }
 
   /// Registers the platform's movie drivers; run at every start-up, as
   /// shutting down unregisters all drivers (a restart needs them again).
@@ -28,8 +40,11 @@ public:
   long GetFrameCount() const { return m_frames; }
 
 private:
-  /// Mounts "<AppData>" on the per-user folder, creating it when missing.
-  void MountUserFolder();
+  /// Makes the per-user save folder when missing and mounts it as
+  /// "<AppData>". False (error 11 reported) when a folder cannot be made.
+  bool MountUserFolder();
+
+  CDatingGame m_game;
 
   void (*m_installMovieDrivers)() = nullptr;
   long m_frameLimit = 0;

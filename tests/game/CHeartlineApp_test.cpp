@@ -1,7 +1,10 @@
 #include "game/CHeartlineApp.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -62,7 +65,8 @@ TEST(HeartlineApp, MountsThePerUserFolderAsAppDataCreatingItWhenMissing) {
     }
     EXPECT_TRUE(hook.written) << exists;
     EXPECT_EQ(hook.sawProbe, exists);
-    EXPECT_EQ(harness.dir.Read(folder + "config.ini"), "[Player0]\n") << exists;
+    // What was written there stays, ahead of the profiles saved at shutdown.
+    EXPECT_EQ(harness.dir.Read(folder + "config.ini").rfind("[Player0]\n\n[PLAYER_000]\n", 0), 0u) << exists;
   }
 }
 
@@ -76,4 +80,97 @@ TEST(HeartlineApp, MovieDriversAreInstalledAgainAfterARestart) {
   EXPECT_EQ(app.Main({"heartline"}), 0);
   EXPECT_EQ(hook.canPlay, (std::vector<bool>{true, true}));
   EXPECT_FALSE(ElkHasMovieDriver("intro.bik"));  // and gone again after the last shutdown
+}
+
+namespace {
+
+std::string Golden() {
+  std::ifstream in(std::string(HEARTLINE_TEST_FIXTURES) + "/game/first_save_config.ini", std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+int ModeOf(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 ? static_cast<int>(info.st_mode & 07777) : -1;
+}
+
+// Ends the run at its first frame.
+class QuitAtOnce : public CxMainLoopHook {
+public:
+  void OnMainLoop() override { CxApp::Get()->RequestQuit(); }
+};
+
+// A run that ends (as an error box's "Quit" does) right after the save
+// folder is mounted, before the profiles are read.
+class QuitAfterTheMount : public CHeartlineApp {
+public:
+  using CHeartlineApp::CHeartlineApp;
+  CxFileSystem* NewFileSystem(const char* macro, const char* path) override {
+    CxFileSystem* mounted = CHeartlineApp::NewFileSystem(macro, path);
+    if (std::string(macro) == "<AppData>") throw CxTextException("DisplayAppError");
+    return mounted;
+  }
+};
+
+}  // namespace
+
+TEST(HeartlineApp, AFirstRunWritesTheFirstSaveLayoutIntoFoldersOfTheUserAlone) {
+  AppHarness harness;
+  QuitAtOnce hook;
+  {
+    CHeartlineApp app(harness.WriteOptions("[Engine]\nUseDirectDraw=0\n").c_str());
+    app.SetString("Startup", "InstallPath", harness.dir.Path().c_str());
+    EXPECT_EQ(app.Main({"heartline"}), 0);
+  }
+  EXPECT_EQ(harness.dir.Read("data/Brightwell/Heartline/config.ini"), Golden());
+  for (const char* folder : {"data/", "data/Brightwell/", "data/Brightwell/Heartline/"})
+    EXPECT_EQ(ModeOf(harness.dir.File(folder)), 0700) << folder;
+  EXPECT_EQ(harness.system.MadeDirectories().size(), 3u);
+}
+
+TEST(HeartlineApp, ProfilesAreLoadedAtStartAndSavedAtShutdownKeepingWhatTheGameDoesNotKnow) {
+  AppHarness harness;
+  harness.dir.Write("data/Brightwell/Heartline/config.ini",
+                    "; my notes\n[PLAYER_002]\nPlayerName=Zed ;me\nTotalScore=300\n\n[Mods]\nSkin=blue ;why\n"
+                    "[GLOBAL]\nGlobalCurrentPlayer=2\n");
+  QuitAtOnce hook;
+  CHeartlineApp app(harness.WriteOptions("[Engine]\nUseDirectDraw=0\n").c_str());
+  app.SetString("Startup", "InstallPath", harness.dir.Path().c_str());
+  EXPECT_EQ(app.Main({"heartline"}), 0);
+  EXPECT_EQ(app.GetGame().GetCurrentPlayer(), 2);
+  EXPECT_STREQ(app.GetGame().Profile(2).name.c_str(), "Zed");
+  const std::string text = harness.dir.Read("data/Brightwell/Heartline/config.ini");
+  EXPECT_EQ(text.rfind("[PLAYER_002]\nPlayerName=Zed          ;me\nTotalScore=300\nLastMap=1\n", 0), 0u) << text;
+  EXPECT_NE(text.find("\n[Mods]\nSkin=blue          ;why\n\n[GLOBAL]\nGlobalCurrentPlayer=2\n"), std::string::npos);
+}
+
+TEST(HeartlineApp, ASaveFolderThatCannotBeMadeEndsTheRunWithCode11NamingIt) {
+  AppHarness harness;
+  LogCapture log;
+  QuitAtOnce hook;
+  harness.system.SetMakeDirectoryFailure("Read-only file system");
+  {
+    CHeartlineApp app(harness.WriteOptions("[Engine]\nUseDirectDraw=0\n").c_str());
+    app.SetString("Startup", "InstallPath", harness.dir.Path().c_str());
+    EXPECT_EQ(app.Main({"heartline"}), 11);
+    EXPECT_FALSE(app.GetGame().IsLoaded());
+  }
+  EXPECT_TRUE(log.Contains("Could not create the save folder " + harness.dir.Path() + "data/: Read-only file system"));
+  EXPECT_FALSE(ElkFsFileExists((harness.dir.Path() + "config.ini").c_str()));
+  EXPECT_EQ(ModeOf(harness.dir.File("data/")), -1);
+}
+
+TEST(HeartlineApp, ARunEndedBeforeTheProfilesWereReadNeverWritesOverThem) {
+  AppHarness harness;
+  const std::string mine = "[PLAYER_000]\nPlayerName=Mine\nTotalScore=777\n";
+  harness.dir.Write("data/Brightwell/Heartline/config.ini", mine);
+  {
+    QuitAfterTheMount app(harness.WriteOptions("[Engine]\nUseDirectDraw=0\n").c_str());
+    app.SetString("Startup", "InstallPath", harness.dir.Path().c_str());
+    app.Main({"heartline"});
+    EXPECT_FALSE(app.GetGame().IsLoaded());
+  }
+  EXPECT_EQ(harness.dir.Read("data/Brightwell/Heartline/config.ini"), mine);
 }

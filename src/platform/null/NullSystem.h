@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "base/CxSystemPort.h"
 
@@ -21,12 +22,19 @@ public:
   std::string ExecutableDir() override { return m_root.empty() ? "./" : m_root; }
   std::string CurrentDir() override { return m_root.empty() ? "." : m_root.substr(0, m_root.size() - 1); }
   std::string TempDir() override { return m_root + "tmp/"; }
+  /// Makes real folders (the test's root is a real folder), unless told to fail.
+  bool MakeDirectory(const char* path, int mode, std::string* reason) override;
   bool IsScreenSaverEnabled() override { return m_screenSaver; }
   void SetScreenSaverEnabled(bool enabled) override { m_screenSaver = enabled; }
 
   /// Pretends another instance holds the lock.
   void SetLockHeldElsewhere(bool held) { m_heldElsewhere = held; }
   bool IsLocked() const { return m_locked; }
+  /// Makes every later MakeDirectory of a missing folder fail with reason
+  /// (empty: succeed again).
+  void SetMakeDirectoryFailure(std::string reason) { m_makeDirectoryFailure = std::move(reason); }
+  /// The folders MakeDirectory made, in order.
+  const std::vector<std::string>& MadeDirectories() const { return m_made; }
 
 private:
   std::string m_root;
@@ -34,4 +42,6 @@ private:
   bool m_locked = false;
   bool m_heldElsewhere = false;
   bool m_screenSaver = true;
+  std::string m_makeDirectoryFailure;
+  std::vector<std::string> m_made;
 };

@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <system_error>
 #include <filesystem>
 
@@ -116,4 +118,19 @@ std::string PosixSystem::TempDir() {
   struct stat info {};
   if (::stat("/tmp", &info) == 0 && S_ISDIR(info.st_mode)) return "/tmp/";
   return "./";
+}
+
+bool PosixSystem::MakeDirectory(const char* path, int mode, std::string* reason) {
+  struct stat info {};
+  if (::stat(path, &info) == 0 && S_ISDIR(info.st_mode)) return true;
+  if (::mkdir(path, static_cast<mode_t>(mode)) == 0) {
+    // The process's umask may have taken bits away; never add any beyond mode.
+    ::chmod(path, static_cast<mode_t>(mode));
+    return true;
+  }
+  const int error = errno;
+  // Made meanwhile by someone else: as good as made.
+  if (error == EEXIST && ::stat(path, &info) == 0 && S_ISDIR(info.st_mode)) return true;
+  if (reason) *reason = std::strerror(error);
+  return false;
 }

@@ -26,6 +26,7 @@ public:
   std::string ExecutableDir() override;
   std::string CurrentDir() override;
   std::string TempDir() override;
+  bool MakeDirectory(const char* path, int mode, std::string* reason) override;
 
   /// The file that holds the registry stand-in.
   std::string SettingsPath();
