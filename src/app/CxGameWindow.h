@@ -4,6 +4,7 @@
 // calls the room operations below in a fixed order; see CxGameApp.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "base/CxCleaner.h"
@@ -54,6 +55,6 @@ public:
   CxCleaner& GetCleaner() { return m_cleaner; }
 
 private:
-  std::vector<CxTimerCallBack*> m_timers;  // owned
+  std::vector<std::unique_ptr<CxTimerCallBack>> m_timers;
   CxCleaner m_cleaner;
 };

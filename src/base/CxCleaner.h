@@ -13,10 +13,10 @@ public:
   CxCleaner& operator=(const CxCleaner&) = delete;
   ~CxCleaner() { Clean(); }
 
-  /// Takes ownership of object; it is deleted by the next Clean.
+  /// object is deleted by the next Clean.
   template <typename T>
-  void Add(T* object) {
-    if (object) m_holders.push_back(std::make_unique<Generic<T>>(object));
+  void Add(std::unique_ptr<T> object) {
+    if (object) m_holders.push_back(std::make_unique<Generic<T>>(std::move(object)));
   }
   /// Deletes everything handed over so far (objects added meanwhile wait).
   void Clean() {
@@ -31,9 +31,8 @@ private:
   };
   template <typename T>
   struct Generic final : GenericBase {
-    explicit Generic(T* object) : held(object) {}
-    ~Generic() override { delete held; }
-    T* held;
+    explicit Generic(std::unique_ptr<T> object) : held(std::move(object)) {}
+    std::unique_ptr<T> held;
   };
   std::vector<std::unique_ptr<GenericBase>> m_holders;
 };

@@ -25,10 +25,7 @@ COrbButton::COrbButton() : m_rolloverTimer(this, CxTimer::kNoEnd), m_flashTimer(
   m_highlightParams.value3 = 50;
 }
 
-COrbButton::~COrbButton() {
-  m_rolloverTimer.Stop();
-  if (m_ownsRolloverSound) delete m_rolloverSound;
-}
+COrbButton::~COrbButton() { m_rolloverTimer.Stop(); }
 
 void COrbButton::ApplyPictureDepth() {
   if (GetSurface() && GetSurface()->GetBitsPerPixel() == 32) {
@@ -167,13 +164,9 @@ void COrbButton::PlayRolloverSound() {
   if (channel == -1 || CxSound::IsQueueEmpty(channel)) m_rolloverSound->Play();
 }
 
-void COrbButton::SetRolloverSound(CxWave* sound, int pause, bool owned) {
-  if (sound) {
-    if (m_ownsRolloverSound && m_rolloverSound != sound) delete m_rolloverSound;
-    m_rolloverSound = sound;
-  }
+void COrbButton::SetRolloverSound(std::unique_ptr<CxWave> sound, int pause) {
+  if (sound) m_rolloverSound = std::move(sound);
   if (pause > 0) m_rolloverPause = pause;
-  m_ownsRolloverSound = owned;
 }
 
 void COrbButton::StartFlash(int period) {
@@ -223,12 +216,12 @@ std::unique_ptr<COrbButton> ElkMakeOrbButton(const COrbButtonDefinition& definit
   button->SetOnMouseEnter(definition.onMouseEnter);
   button->SetOnMouseLeave(definition.onMouseLeave);
   if (!definition.rolloverFile.IsEmpty()) {
-    auto* sound = new CxWave;
+    auto sound = std::make_unique<CxWave>();
     sound->SetQueue(definition.rolloverChannel);
     if (sound->Open(definition.rolloverFile) != 0)
       ElkLog("Button %s: could not load the rollover sound %s", definition.name.c_str(),
              definition.rolloverFile.c_str());
-    button->SetRolloverSound(sound, definition.rolloverPause, true);
+    button->SetRolloverSound(std::move(sound), definition.rolloverPause);
   }
   return button;
 }

@@ -20,7 +20,7 @@ public:
   static constexpr int kDefaultFlashPeriod = 500;  // ms
 
   COrbButton();
-  /// Stops the rollover timer; deletes the rollover sound when it owns it.
+  /// Stops the rollover timer.
   ~COrbButton() override;
 
   /// The sprite's work, then: a 32-bit picture draws by its alpha (normal
@@ -60,10 +60,10 @@ public:
   /// −1: the cursor does not change over the button.
   void SetCursorID(int id) { m_cursor = id; }
   int GetCursorID() const { return m_cursor; }
-  /// Keeps sound when not nullptr, pause only when above 0 (ms after the
-  /// mouse came), and whether the button deletes the sound.
-  void SetRolloverSound(CxWave* sound, int pause, bool owned);
-  CxWave* GetRolloverSound() const { return m_rolloverSound; }
+  /// Takes sound when not nullptr (the button owns it) and the pause only
+  /// when above 0 (ms after the mouse came).
+  void SetRolloverSound(std::unique_ptr<CxWave> sound, int pause);
+  CxWave* GetRolloverSound() const { return m_rolloverSound.get(); }
   int GetRolloverPause() const { return m_rolloverPause; }
   /// Toggles the highlight every period ms, the first time one period from now.
   void StartFlash(int period);
@@ -99,9 +99,8 @@ private:
   CxString m_onClick, m_onMouseEnter, m_onMouseLeave;
   int m_cursor = -1;
   int m_savedCursor = -1;
-  CxWave* m_rolloverSound = nullptr;  // owned when m_ownsRolloverSound
-  int m_rolloverPause = -1;           // −1: the rollover timer never fires
-  bool m_ownsRolloverSound = false;
+  std::unique_ptr<CxWave> m_rolloverSound;
+  int m_rolloverPause = -1;  // −1: the rollover timer never fires
 };
 
 /// A button made from its definition (a room's, "orb.ini"'s or a dialog's):

@@ -15,19 +15,18 @@ CxSequence::~CxSequence() {
   ElkDestroyChannel(m_private);
 }
 
-void CxSequence::Append(CxEvent* event) {
-  if (event) m_events.push_back(event);
+void CxSequence::Append(std::unique_ptr<CxEvent> event) {
+  if (event) m_events.push_back(std::move(event));
 }
 
 void CxSequence::Clear() {
   ElkFlushChannel(m_private);
-  for (CxEvent* event : m_events) delete event;
   m_events.clear();
   m_started = false;
 }
 
 void CxSequence::Begin() {
-  for (CxEvent* event : m_events) {
+  for (const std::unique_ptr<CxEvent>& event : m_events) {
     // Owned events are reset, never deleted, when they finish.
     event->SetFlags(event->GetFlags() & ~kDeleteWhenFinished);
     event->Post(m_private);
@@ -177,7 +176,7 @@ int CxEventSequenceFile::Load(const char* path, const CxInterpolator* variables)
       continue;
     }
     if (entry.continues) event->AddFlags(kContinue);
-    Append(event);
+    Append(std::unique_ptr<CxEvent>(event));
   }
   return SetErrorCode(0);
 }

@@ -3,6 +3,7 @@
 // channel while the sequence holds its place on the outer channel; and the
 // sequence file, a text format that describes one.
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,12 +18,11 @@ public:
   /// Flushes the private channel, deletes the events and the channel.
   ~CxSequence() override;
 
-  /// Takes ownership of event.
-  void Append(CxEvent* event);
+  void Append(std::unique_ptr<CxEvent> event);
   /// Flushes and deletes every event.
   void Clear();
   int Count() const { return static_cast<int>(m_events.size()); }
-  CxEvent* EventAt(int index) const { return m_events[static_cast<size_t>(index)]; }
+  CxEvent* EventAt(int index) const { return m_events[static_cast<size_t>(index)].get(); }
   CxChannelHandle GetPrivateChannel() const { return m_private; }
 
   void Reset() override { m_started = false; }
@@ -35,7 +35,7 @@ public:
   bool IsPaused() const override { return ElkIsChannelPaused(m_private); }
 
 private:
-  std::vector<CxEvent*> m_events;  // owned
+  std::vector<std::unique_ptr<CxEvent>> m_events;
   CxChannelHandle m_private;
   bool m_started = false;
 };

@@ -1,5 +1,6 @@
 #include "ui/CxCommonPushButton.h"
 
+#include <memory>
 #include <new>
 
 #include "graphics/CxDrawSurface.h"
@@ -40,23 +41,21 @@ void CxCommonPushButton::SetLabel(const char* label) {
 int CxCommonPushButton::Render() {
   const int width = GetWidth(), height = GetHeight();
   if (width <= 0 || height <= 0) return m_error;
-  auto* strip = new (std::nothrow) CxDrawSurface;
-  if (!strip || strip->Create(width * kStateCount, height, 32) != 0) {
-    delete strip;
+  std::unique_ptr<CxDrawSurface> strip(new (std::nothrow) CxDrawSurface);
+  if (!strip || strip->Create(width * kStateCount, height, 32) != 0)
     return ReportError(kErrOutOfMemory, "Could not allocate a new CxDrawSurface");
-  }
   for (int i = 0; i < kStateCount; ++i) {
     const FrameLook& look = kFrames[i];
     const CxRect frame = CxRect::FromSize(i * width, 0, width, height);
-    ElkDrawBevel(strip, frame, *look.bevel);
+    ElkDrawBevel(strip.get(), frame, *look.bevel);
     if (m_label.IsEmpty()) continue;
     const int shift = look.pressed ? kPressedShift : 0;
     const CxRect text{frame.left + 2 + shift, frame.top + 2 + shift, frame.right - 2 + shift, frame.bottom - 2 + shift};
-    ElkDrawText(strip, text, look.text, m_label.c_str(), kTextCenter | kTextVCenter, kLabelSize, nullptr, 0xFF000000u,
+    ElkDrawText(strip.get(), text, look.text, m_label.c_str(), kTextCenter | kTextVCenter, kLabelSize, nullptr, 0xFF000000u,
                 nullptr);
   }
   const CxSize size = GetSize();
-  SetSurface(strip, kStateCount);
+  SetSurface(strip.release(), kStateCount);
   SetSize(size);
   SetFrame(GetStateFrame(GetButtonState()));
   return m_error;

@@ -1,5 +1,6 @@
 #include "ui/CxCommonVerticalScrollBar.h"
 
+#include <memory>
 #include <new>
 
 #include "graphics/CxDrawSurface.h"
@@ -25,31 +26,26 @@ int CxCommonVerticalScrollBar::Build() {
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) track->SetPixelColor(x, y, ((x + y) & 1) ? 0xFFC0C0C0u : 0xFFFFFFFFu);
 
-  auto* up = new (std::nothrow) CxCommonPushButton;
-  auto* down = new (std::nothrow) CxCommonPushButton;
-  auto* thumbSurface = new (std::nothrow) CxDrawSurface;
-  auto* thumb = new (std::nothrow) CxSprite;
-  if (!up || !down || !thumbSurface || !thumb || thumbSurface->Create(width, width, 32) != 0) {
-    delete up;
-    delete down;
-    delete thumbSurface;
-    delete thumb;
+  std::unique_ptr<CxCommonPushButton> up(new (std::nothrow) CxCommonPushButton);
+  std::unique_ptr<CxCommonPushButton> down(new (std::nothrow) CxCommonPushButton);
+  std::unique_ptr<CxDrawSurface> thumbSurface(new (std::nothrow) CxDrawSurface);
+  std::unique_ptr<CxSprite> thumb(new (std::nothrow) CxSprite);
+  if (!up || !down || !thumbSurface || !thumb || thumbSurface->Create(width, width, 32) != 0)
     return ReportError(kErrOutOfMemory, "Could not allocate the parts of a CxCommonVerticalScrollBar");
-  }
   up->Create(0, 0, width, width, nullptr, 0);
   up->SetLabel("\x1e");
   down->Create(0, 0, width, width, nullptr, 0);
   down->SetLabel("\x1f");
-  AdoptButtons(up, down);
+  AdoptButtons(up.release(), down.release());
 
   thumbSurface->FillRectColor(CxRect{0, 0, width - 1, width - 1}, 0xFF808080u);
   thumbSurface->DrawLineColor(0, 0, width - 1, 0, 0xFFFFFFFFu);
   thumbSurface->DrawLineColor(0, 0, 0, width - 1, 0xFFFFFFFFu);
   thumbSurface->DrawLineColor(0, width - 1, width - 1, width - 1, 0xFF000000u);
   thumbSurface->DrawLineColor(width - 1, 0, width - 1, width - 1, 0xFF000000u);
-  thumb->SetSurface(thumbSurface, 1);
+  thumb->SetSurface(thumbSurface.release(), 1);
   const int value = GetValue();
-  AdoptThumb(thumb);  // places it at the minimum
+  AdoptThumb(thumb.release());  // places it at the minimum
   if (value >= GetMinimum()) SetValue(value);
   return m_error;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -481,22 +482,17 @@ void CxEditText::Hide() {
 
 int CxEditText::MakeCaret(int height, uint32_t argb) {
   if (height < 1) height = 1;
-  auto* surface = new (std::nothrow) CxDrawSurface;
-  if (!surface || surface->Create(4, height, 8) != 0) {
-    delete surface;
+  std::unique_ptr<CxDrawSurface> surface(new (std::nothrow) CxDrawSurface);
+  if (!surface || surface->Create(4, height, 8) != 0)
     return ReportError(kErrOutOfMemory, "Could not allocate a new CxDrawSurface for cursor caret");
-  }
   const uint32_t colour = surface->MakeColor(argb);
   const CxRect left{0, 0, 1, height - 1};
   const CxRect right{2, 0, 3, height - 1};
   surface->FillRect(&left, colour);
   surface->FillRect(&right, kCaretKey);
   auto* caret = new (std::nothrow) CxSprite;
-  if (!caret) {
-    delete surface;
-    return ReportError(kErrOutOfMemory, "Could not allocate a new CxSprite for cursor caret");
-  }
-  caret->SetSurface(surface, 2);
+  if (!caret) return ReportError(kErrOutOfMemory, "Could not allocate a new CxSprite for cursor caret");
+  caret->SetSurface(surface.release(), 2);
   caret->SetColorKey(kCaretKey);
   SetCaret(caret);
   return 0;

@@ -1,6 +1,7 @@
 #include "ui/CxScrollBar.h"
 
 #include <algorithm>
+#include <memory>
 #include <new>
 
 #include "base/CxClock.h"
@@ -66,11 +67,10 @@ void CxScrollBar::AdoptThumb(CxSprite* thumb) {
 
 int CxScrollBar::LoadButton(CxDrawSurface* surface, bool atEnd, const char* operation) {
   if (!surface) return ReportError(kErrUnknown, "Invalid DisplaySurface passed to CxScrollBar::%s()", operation);
+  std::unique_ptr<CxDrawSurface> owned(surface);
   auto* button = new (std::nothrow) CxButton;
-  if (!button) {
-    delete surface;
-    return ReportError(kErrOutOfMemory, "Could not allocate a new CxButton");
-  }
+  if (!button) return ReportError(kErrOutOfMemory, "Could not allocate a new CxButton");
+  owned.release();  // the button takes it
   button->SetSurface(surface, CxButton::kStateCount);
   if (atEnd) AdoptButtons(m_decrement.release(), button);
   else AdoptButtons(button, m_increment.release());
@@ -78,13 +78,11 @@ int CxScrollBar::LoadButton(CxDrawSurface* surface, bool atEnd, const char* oper
 }
 
 int CxScrollBar::LoadButtonFile(const char* fileName, bool atEnd) {
-  auto* surface = new (std::nothrow) CxDrawSurface;
+  std::unique_ptr<CxDrawSurface> surface(new (std::nothrow) CxDrawSurface);
   if (!surface) return ReportError(kErrOutOfMemory, "Could not allocate a new CxDrawSurface");
-  if (!fileName || surface->Load(fileName, 0) != 0) {
-    delete surface;
+  if (!fileName || surface->Load(fileName, 0) != 0)
     return ReportError(kErrUnknown, "CxImageLoader::Load(%s) failed", fileName ? fileName : "");
-  }
-  return LoadButton(surface, atEnd, atEnd ? "LoadRightButton" : "LoadLeftButton");
+  return LoadButton(surface.release(), atEnd, atEnd ? "LoadRightButton" : "LoadLeftButton");
 }
 
 int CxScrollBar::LoadLeftButton(CxDrawSurface* surface) { return LoadButton(surface, false, "LoadLeftButton"); }
@@ -94,24 +92,21 @@ int CxScrollBar::LoadRightButton(const char* fileName) { return LoadButtonFile(f
 
 int CxScrollBar::LoadThumb(CxDrawSurface* surface) {
   if (!surface) return ReportError(kErrInvalidArgument, "Invalid CxDrawSurface passed to CxScrollBar::LoadThumb()");
+  std::unique_ptr<CxDrawSurface> owned(surface);
   auto* thumb = new (std::nothrow) CxSprite;
-  if (!thumb) {
-    delete surface;
-    return ReportError(kErrOutOfMemory, "Could not allocate a new CxSprite");
-  }
+  if (!thumb) return ReportError(kErrOutOfMemory, "Could not allocate a new CxSprite");
+  owned.release();  // the thumb takes it
   thumb->SetSurface(surface, 1);
   AdoptThumb(thumb);
   return 0;
 }
 
 int CxScrollBar::LoadThumb(const char* fileName) {
-  auto* surface = new (std::nothrow) CxDrawSurface;
+  std::unique_ptr<CxDrawSurface> surface(new (std::nothrow) CxDrawSurface);
   if (!surface) return ReportError(kErrOutOfMemory, "Could not allocate a new CxDrawSurface");
-  if (!fileName || surface->Load(fileName, 0) != 0) {
-    delete surface;
+  if (!fileName || surface->Load(fileName, 0) != 0)
     return ReportError(kErrUnknown, "CxImageLoader::Load(%s) failed", fileName ? fileName : "");
-  }
-  return LoadThumb(surface);
+  return LoadThumb(surface.release());
 }
 
 int CxScrollBar::LoadImages(const char* decrementFile, const char* incrementFile, const char* thumbFile) {

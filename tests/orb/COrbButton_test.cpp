@@ -158,7 +158,7 @@ TEST_P(OrbButtonRolloverTest, TheSoundStartsItsPauseAfterTheMouseCame) {
   auto* sound = new CxWave;
   const std::string file = world.WriteFile("over.wav", Pcm16Image(22050, 1, Constant(22050, 1000)));
   ASSERT_EQ(sound->Open(file.c_str()), 0);
-  button->SetRolloverSound(sound, GetParam().pause, true);
+  button->SetRolloverSound(std::unique_ptr<CxWave>(sound), GetParam().pause);
   MoveTo(12, 12);
   int playedAt = -1;
   for (int t = 10; t <= 1000; t += 10) {
@@ -180,7 +180,7 @@ TEST_F(OrbButtonTest, NoRolloverSoundWhileAMoviePlays) {
   auto* sound = new CxWave;
   const std::string file = world.WriteFile("over.wav", Pcm16Image(22050, 1, Constant(2205, 1000)));
   ASSERT_EQ(sound->Open(file.c_str()), 0);
-  button->SetRolloverSound(sound, 0, true);
+  button->SetRolloverSound(std::unique_ptr<CxWave>(sound), 0);
   COrbButton::SetMoviePlayingQuery([] { return true; });
   button->PlayRolloverSound();
   EXPECT_FALSE(sound->IsPlaying());
