@@ -103,15 +103,32 @@ public:
 };
 
 // A run that ends (as an error box's "Quit" does) right after the save
-// folder is mounted, before the profiles are read.
-class QuitAfterTheMount : public CHeartlineApp {
+// folder is mounted, before the profiles are read. With a run to quit after
+// the first, the first restarts at once; the player's file is put in place
+// just before the quitting run mounts the folder.
+class QuitAfterTheMount : public CHeartlineApp, public CxMainLoopHook {
 public:
-  using CHeartlineApp::CHeartlineApp;
+  QuitAfterTheMount(const char* optionsFile, int quittingRun, std::string path, std::string bytes)
+      : CHeartlineApp(optionsFile), m_quittingRun(quittingRun), m_path(std::move(path)), m_bytes(std::move(bytes)) {}
   CxFileSystem* NewFileSystem(const char* macro, const char* path) override {
-    CxFileSystem* mounted = CHeartlineApp::NewFileSystem(macro, path);
-    if (std::string(macro) == "<AppData>") throw CxTextException("DisplayAppError");
-    return mounted;
+    if (std::string(macro) != "<AppData>") return CHeartlineApp::NewFileSystem(macro, path);
+    if (++m_runs == m_quittingRun) {
+      std::ofstream(m_path, std::ios::binary) << m_bytes;
+      CHeartlineApp::NewFileSystem(macro, path);
+      throw CxTextException("DisplayAppError");
+    }
+    return CHeartlineApp::NewFileSystem(macro, path);
   }
+  void OnMainLoop() override {
+    if (m_runs < m_quittingRun) RequestRestart();
+    RequestQuit();
+  }
+
+private:
+  int m_quittingRun;
+  int m_runs = 0;
+  std::string m_path;
+  std::string m_bytes;
 };
 
 }  // namespace
@@ -163,14 +180,18 @@ TEST(HeartlineApp, ASaveFolderThatCannotBeMadeEndsTheRunWithCode11NamingIt) {
 }
 
 TEST(HeartlineApp, ARunEndedBeforeTheProfilesWereReadNeverWritesOverThem) {
-  AppHarness harness;
-  const std::string mine = "[PLAYER_000]\nPlayerName=Mine\nTotalScore=777\n";
-  harness.dir.Write("data/Brightwell/Heartline/config.ini", mine);
-  {
-    QuitAfterTheMount app(harness.WriteOptions("[Engine]\nUseDirectDraw=0\n").c_str());
-    app.SetString("Startup", "InstallPath", harness.dir.Path().c_str());
-    app.Main({"heartline"});
-    EXPECT_FALSE(app.GetGame().IsLoaded());
+  // The first run, and a restarted run after one that read and saved them.
+  for (const int quittingRun : {1, 2}) {
+    AppHarness harness;
+    const std::string mine = "[PLAYER_000]\nPlayerName=Mine\nTotalScore=777\n";
+    harness.dir.Write("data/Brightwell/Heartline/probe.txt", "");
+    {
+      QuitAfterTheMount app(harness.WriteOptions("[Engine]\nUseDirectDraw=0\n").c_str(), quittingRun,
+                            harness.dir.File("data/Brightwell/Heartline/config.ini"), mine);
+      app.SetString("Startup", "InstallPath", harness.dir.Path().c_str());
+      app.Main({"heartline"});
+      EXPECT_FALSE(app.GetGame().IsLoaded()) << quittingRun;
+    }
+    EXPECT_EQ(harness.dir.Read("data/Brightwell/Heartline/config.ini"), mine) << quittingRun;
   }
-  EXPECT_EQ(harness.dir.Read("data/Brightwell/Heartline/config.ini"), mine);
 }
