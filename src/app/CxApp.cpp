@@ -55,6 +55,10 @@ CxApp::CxApp(const CxAppDescriptor& descriptor) : m_descriptor(descriptor) {
   // The options file is optional: a missing one leaves every default.
   Load(m_optionsFilePath);
   ClearError();
+  if (descriptor.configureOptions) {
+    descriptor.configureOptions(*this);
+    MarkClean();
+  }
 
   const int seed = GetInt("Engine", "RandomNumberSeed", static_cast<int>(ElkClock().WallTime()));
   CxRandom::Seed(static_cast<uint32_t>(seed));

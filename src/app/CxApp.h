@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +31,10 @@ struct CxAppDescriptor {
   int width = 800, height = 600;
   int depth = 32;       // below 1: the desktop's depth
   int windowFlags = kWindowDirectDraw | kWindowCustomCursor;  // CxWindowFlags
+  /// Runs once the options file is loaded, before any option is read (the
+  /// random seed among them): the command line's settings go in here. What
+  /// it sets holds for the run only and is never written back.
+  std::function<void(CxOptions&)> configureOptions;
 };
 
 /// The one exception of the engine: a text that ends the current run (the

@@ -1,6 +1,8 @@
 #include "game/CHeartlineApp.h"
 
 #include <string>
+#include <system_error>
+#include <utility>
 
 #include "base/CxSystemPort.h"
 #include "core/CxFileSystem.h"
@@ -12,8 +14,9 @@
 
 namespace {
 
-CxAppDescriptor MakeDescriptor(const char* optionsFile) {
+CxAppDescriptor MakeDescriptor(const char* optionsFile, std::function<void(CxOptions&)> configure) {
   CxAppDescriptor d;
+  d.configureOptions = std::move(configure);
   d.name = "Heartline";
   d.optionsFile = (optionsFile && optionsFile[0]) ? optionsFile : "Heartline.ini";
   d.buildStamp = "Mar 17 2008 10:39:11";
@@ -32,11 +35,12 @@ CxAppDescriptor MakeDescriptor(const char* optionsFile) {
 }  // namespace
 
 const CxAppDescriptor& CHeartlineApp::Descriptor() {
-  static const CxAppDescriptor descriptor = MakeDescriptor(nullptr);
+  static const CxAppDescriptor descriptor = MakeDescriptor(nullptr, {});
   return descriptor;
 }
 
-CHeartlineApp::CHeartlineApp(const char* optionsFile) : COrbApp(MakeDescriptor(optionsFile)) {}
+CHeartlineApp::CHeartlineApp(const char* optionsFile, std::function<void(CxOptions&)> configure)
+    : COrbApp(MakeDescriptor(optionsFile, std::move(configure))) {}
 
 void CHeartlineApp::Initialize() {
   // Until this run has read the profiles, nothing may write over them: a
@@ -93,8 +97,10 @@ void CHeartlineApp::Start() {
   GotoRoom("MainMenu");
 }
 
-void CHeartlineApp::OnFrame() {
-  COrbApp::OnFrame();
+bool CHeartlineApp::IdleStep() {
+  if (m_frameLimit > 0 && m_frames >= m_frameLimit) return true;
+  const bool stop = COrbApp::IdleStep();
   ++m_frames;
   if (m_frameLimit > 0 && m_frames >= m_frameLimit) RequestQuit();
+  return stop;
 }

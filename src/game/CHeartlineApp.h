@@ -3,6 +3,7 @@
 // version, window), the run options given on the command line, the save
 // folder and the game state it loads at start-up and saves at shutdown.
 
+#include <functional>
 #include <string>
 
 #include "game/CDatingGame.h"
@@ -12,8 +13,9 @@ class CHeartlineApp : public COrbApp {
 public:
   static const CxAppDescriptor& Descriptor();
 
-  /// optionsFile replaces the descriptor's options file when not empty.
-  explicit CHeartlineApp(const char* optionsFile = nullptr);
+  /// optionsFile replaces the descriptor's options file when not empty;
+  /// configure runs once it is loaded, before any option is read.
+  explicit CHeartlineApp(const char* optionsFile = nullptr, std::function<void(CxOptions&)> configure = {});
 
   /// Registers the picture formats and the movie drivers first: the game
   /// layer's cursors and buttons load pictures, and intro movies play,
@@ -23,19 +25,23 @@ public:
   void Initialize() override;
   /// Runs "startup.lua" when the data has one, else enters "MainMenu".
   void Start() override;
-  void OnFrame() override;
   /// Saves the player profiles first (only when this run read them), then
   /// shuts the engine down.
   void Shutdown() override;
 
   /// The one game state: profiles, volumes, the top ten.
   CDatingGame& GetGame() { return m_game; }
+  /// One main-loop iteration, counted against the frame limit.
+  bool IdleStep() override;
 
   /// Registers the platform's movie drivers; run at every start-up, as
   /// shutting down unregisters all drivers (a restart needs them again).
   void SetMovieDriverInstaller(void (*install)()) { m_installMovieDrivers = install; }
 
-  /// Asks to quit once this many frames have run (0: never).
+  /// Bounds the run to this many main-loop iterations (0: no bound), those
+  /// of modal loops included: the last one asks to quit, and any later one
+  /// (a dialog, a message box or the credits opened after it) acts as the
+  /// platform's quit message, so every loop ends and the run shuts down.
   void SetFrameLimit(long frames) { m_frameLimit = frames; }
   long GetFrameCount() const { return m_frames; }
 

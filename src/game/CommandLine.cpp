@@ -28,6 +28,7 @@ const char* CommandLineUsage() {
          "  --record FILE         write this run's input and ticks to FILE for --replay\n"
          "  --replay FILE         play a recorded run headless; exit 3 where it diverges\n"
          "  --screenshot FILE     write the last presented frame to FILE as PNG\n"
+         "  --audio-out FILE      with --headless or --replay: write what was heard to FILE as WAV\n"
          "  --version             print the version and exit\n"
          "  --help                print this text and exit\n";
 }
@@ -87,9 +88,10 @@ bool ParseCommandLine(const std::vector<std::string>& words, CommandLine* out, s
         return false;
       }
       out->fixedStepMs = static_cast<int>(step);
-    } else if (word == "--record" || word == "--replay" || word == "--screenshot") {
-      std::string* file = word == "--record" ? &out->recordFile
+    } else if (word == "--record" || word == "--replay" || word == "--screenshot" || word == "--audio-out") {
+      std::string* file = word == "--record"   ? &out->recordFile
                           : word == "--replay" ? &out->replayFile
+                          : word == "--audio-out" ? &out->audioOutFile
                                                : &out->screenshotFile;
       if (!value(file)) return false;
       if (file->empty()) {
@@ -102,6 +104,12 @@ bool ParseCommandLine(const std::vector<std::string>& words, CommandLine* out, s
       *error = "unknown option \"" + word + "\"";
       return false;
     }
+  }
+  // A player's run sends its sound to the device; only the null mixer's
+  // output can be written.
+  if (!out->audioOutFile.empty() && !out->headless) {
+    *error = "--audio-out needs --headless or --replay";
+    return false;
   }
   if (!out->recordFile.empty() && !out->replayFile.empty()) {
     *error = "--record and --replay cannot be used together";

@@ -16,6 +16,7 @@ struct CommandLine {
   std::string recordFile;                                       // --record FILE
   std::string replayFile;                                       // --replay FILE (implies --headless)
   std::string screenshotFile;                                   // --screenshot FILE
+  std::string audioOutFile;                                     // --audio-out FILE (runs without a player only)
   bool help = false;
   bool version = false;
 };

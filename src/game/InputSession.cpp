@@ -9,7 +9,7 @@
 #include "base/CxClock.h"
 #include "base/CxWindowPort.h"
 #include "core/CxPlainFile.h"
-#include "core/CxRandom.h"
+#include "core/CxOptions.h"
 #include "core/CxString.h"
 #include "game/CHeartlineApp.h"
 #include "game/FrameCapture.h"
@@ -209,6 +209,22 @@ CxScreenPort* InputSession::WrapScreen(CxScreenPort* backend) {
   return m_screen.get();
 }
 
+void InputSession::ReplaceOptions(CxOptions& options) const {
+  if (m_mode != kReplay) return;
+  const CxString install = options.GetString("Startup", "InstallPath", "");
+  const CxString cd = options.GetString("Startup", "CDPath", "");
+  options.Clear();
+  for (const auto& [name, value] : m_recording.settings) {
+    std::string section, key;
+    if (SplitSettingName(name, &section, &key)) options.SetString(section.c_str(), key.c_str(), value.c_str());
+  }
+  if (!install.IsEmpty()) options.SetString("Startup", "InstallPath", install);
+  if (!cd.IsEmpty()) options.SetString("Startup", "CDPath", cd);
+  // The seed the recorded run used, whether its options named one or it
+  // came from the clock.
+  options.SetString("Engine", "RandomNumberSeed", std::to_string(static_cast<int>(m_recording.seed)).c_str());
+}
+
 void InputSession::Prepare(CHeartlineApp& app, const CommandLine& options) {
   m_app = &app;
   // A run starts with the mouse where a new process has it. Only runs that
@@ -240,23 +256,10 @@ void InputSession::Prepare(CHeartlineApp& app, const CommandLine& options) {
         m_recording.settings.emplace_back(section + "/" + key, v->m_value.c_str());
       }
     }
+    // The application seeded the generator with this when it was made.
     const int seed = app.GetInt("Engine", "RandomNumberSeed", static_cast<int>(m_recording.startWall));
     m_recording.seed = static_cast<uint32_t>(seed);
-    CxRandom::Seed(m_recording.seed);
   } else if (m_mode == kReplay) {
-    const CxString install = app.GetString("Startup", "InstallPath", "");
-    const CxString cd = app.GetString("Startup", "CDPath", "");
-    app.Clear();
-    auto apply = [&app](const std::string& name, const std::string& value) {
-      std::string section, key;
-      if (SplitSettingName(name, &section, &key)) app.SetString(section.c_str(), key.c_str(), value.c_str());
-    };
-    for (const auto& [name, value] : m_recording.settings) apply(name, value);
-    if (!install.IsEmpty()) app.SetString("Startup", "InstallPath", install);
-    if (!cd.IsEmpty()) app.SetString("Startup", "CDPath", cd);
-    for (const auto& [name, value] : options.settings) apply(name, value);
-    app.MarkClean();
-    CxRandom::Seed(m_recording.seed);
     app.SetFrameLimit(m_recording.frameLimit > 0 ? m_recording.frameLimit : options.frames);
   }
 }

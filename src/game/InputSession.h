@@ -10,9 +10,11 @@
 //
 //   InputSession session;                  // then Open, or StartRecording / StartReplay
 //   ElkSetClock(session.WrapClock(&clock)); ... WrapWindow, WrapScreen
-//   CHeartlineApp app(...);                // options and --set applied
+//   CHeartlineApp app(...);                // ReplaceOptions, then --set, while it is made
 //   session.Prepare(app, commandLine);
 //   code = session.Finish(app.Main(words));
+//
+// StartHeartline (game/HeartlineStartup.h) does all of this.
 
 #include <cstdint>
 #include <memory>
@@ -24,6 +26,7 @@
 
 class CHeartlineApp;
 class CxClock;
+class CxOptions;
 class CxScreenPort;
 class CxWindowPort;
 class FrameCapture;
@@ -60,11 +63,13 @@ public:
   CxWindowPort* WrapWindow(CxWindowPort* backend);
   CxScreenPort* WrapScreen(CxScreenPort* backend);
 
-  /// Call after the application is constructed and the command line's
-  /// options are applied, before Main. Recording: notes every option (but the
-  /// data folders), the seed and the frame limit. Replay: replaces the options
-  /// by the recorded ones (keeping the data folders and then applying the
-  /// command line's --set), seeds the random generator and sets the frame limit.
+  /// Replay only, while the application is made (after its options file is
+  /// loaded, before the command line's --set): replaces the options by the
+  /// recorded ones, the data folders kept, with the recorded random seed.
+  void ReplaceOptions(CxOptions& options) const;
+  /// Call after the application is made, before Main. Recording: notes every
+  /// option (but the data folders), the seed and the frame limit. Replay:
+  /// sets the recorded frame limit.
   void Prepare(CHeartlineApp& app, const CommandLine& options);
   /// Call with Main's result. Checks the last checkpoints, writes the
   /// recording and the screenshot, and prints divergences to standard error.

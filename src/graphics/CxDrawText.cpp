@@ -5,6 +5,7 @@
 #include <new>
 #include <string>
 
+#include "core/CxLog.h"
 #include "graphics/CxDrawSurface.h"
 #include "graphics/CxFontUtf8.h"
 
@@ -32,6 +33,13 @@ std::vector<int64_t> LineWidths(CxFont* font, const std::vector<uint32_t>& text,
       widths.back() += Advance(font, c, size, letter);
   }
   return widths;
+}
+
+// One log line for ill-formed text, shown as it is drawn (U+FFFD for each bad byte).
+void LogIllFormed(const std::vector<uint32_t>& codePoints, size_t bad) {
+  std::string shown;
+  ElkUtf8Encode(codePoints, &shown);
+  ElkLog("Text is not well-formed UTF-8 (byte %d): \"%s\"", static_cast<int>(bad), shown.c_str());
 }
 
 int Clamp32(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, -0x7FFFFFFF, 0x7FFFFFFF)); }
@@ -144,9 +152,9 @@ int ElkDrawText(CxDrawSurface* surface, const CxRect& rect, uint32_t color, cons
 
   std::vector<uint32_t> codePoints;
   size_t bad = 0;
-  int result = 0;
-  if (!ElkUtf8Decode(text, std::strlen(text), &codePoints, &bad))
-    result = ElkReportError(kErrInvalidArgument, "Text is not well-formed UTF-8 (byte %d)", static_cast<int>(bad));
+  // Bad bytes are drawn as U+FFFD and logged: odd text in a data file must
+  // not count as an error that ends the run.
+  if (!ElkUtf8Decode(text, std::strlen(text), &codePoints, &bad)) LogIllFormed(codePoints, bad);
 
   size = font->ResolveSize(size);
   const bool wrap = (flags & kTextWordWrap) != 0;
@@ -214,7 +222,7 @@ int ElkDrawText(CxDrawSurface* surface, const CxRect& rect, uint32_t color, cons
     if (flags & kTextShadow) font->DrawGlyph(surface, gx + 1, gy + 1, c, shadow, size, glyphFlags);
     x += std::max<int64_t>(0, int64_t{font->DrawGlyph(surface, gx, gy, c, value, size, glyphFlags)} + spacing.width);
   }
-  return result;
+  return 0;
 }
 
 CxSize ElkMeasureText(const char* text, CxFontHandle handle, int size, const CxSize& maxSize) {
@@ -263,20 +271,21 @@ int CxDrawText::SetText(const char* text) {
   const size_t length = std::strlen(text);
   std::vector<uint32_t> codePoints;
   size_t bad = 0;
-  int result = 0;
   if (ElkUtf8Decode(text, length, &codePoints, &bad)) {
     m_text = text;
   } else {
-    // Stored with U+FFFD for each bad byte, so drawing reports nothing more.
+    // Stored with U+FFFD for each bad byte (so drawing finds nothing more to
+    // say) and logged, not reported: odd text in a data file must not count
+    // as an error that ends the run.
     std::string clean;
     ElkUtf8Encode(codePoints, &clean);
     m_text = clean;
-    result = ElkReportError(kErrInvalidArgument, "Text is not well-formed UTF-8 (byte %d)", static_cast<int>(bad));
+    LogIllFormed(codePoints, bad);
   }
   m_renderFlags |= kNeedsRender;
   FollowText();
   if (IsVisible()) Show();
-  return result;
+  return 0;
 }
 
 void CxDrawText::SetFont(CxFontHandle font) {

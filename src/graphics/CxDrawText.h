@@ -56,9 +56,8 @@ CxTextLines ElkWrapText(std::vector<uint32_t>* text, int width, CxFont* font, in
 /// Lays text out in rect (inclusive edges) and draws it. font null: the
 /// default font (nothing without one); size 0: the font's default. Colours
 /// are ARGB. Errors (reported, nothing drawn): 16 "Can't render to a null
-/// surface", 16 "Cannot draw text into an empty rectangle", 16 "Text is not
-/// well-formed UTF-8 (byte %d)" — the last one still draws, with U+FFFD in
-/// place of each bad byte.
+/// surface", 16 "Cannot draw text into an empty rectangle". Ill-formed
+/// UTF-8 is drawn with U+FFFD in place of each bad byte and logged.
 int ElkDrawText(CxDrawSurface* surface, const CxRect& rect, uint32_t color, const char* text, uint32_t flags, int size,
                 CxFont* font, uint32_t shadowColor, const CxTextHighlight* highlight);
 
@@ -77,7 +76,7 @@ public:
   CxDrawText();
   ~CxDrawText() override;
 
-  /// Stores text (ill-formed bytes become U+FFFD, reported as 16), marks it
+  /// Stores text (ill-formed bytes become U+FFFD and are logged), marks it
   /// for rendering, applies the size-follows-text rule and shows it when visible.
   virtual int SetText(const char* text);
   virtual CxString GetText() const { return m_text; }

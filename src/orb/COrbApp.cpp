@@ -128,7 +128,10 @@ void COrbApp::Start() {
 
 void COrbApp::Shutdown() {
   DeleteGlobals();
-  m_globals.reset();
+  // The credits run main-loop iterations, so events still queued (a
+  // sequence's Dynamic line) may run meanwhile: the variables and the
+  // "system" creator they use stay until the credits are over and the
+  // channel holding them is gone.
   // Credits after a run that reported errors could hide what went wrong.
   if (!GetBool("Startup", "SkipCredits", false) && ElkGetErrorCount() == m_errorsAtStart) ShowCredits();
   m_cursorNames.clear();
@@ -140,6 +143,7 @@ void COrbApp::Shutdown() {
   ElkUnregisterMovieDrivers("*");
   CxImageFilters::Unregister("*");
   m_systemEvents.reset();
+  m_globals.reset();
   FlushSoundCache();
   m_music.reset();
   if (m_soundStartedHere) CxSound::Shutdown();
@@ -341,22 +345,22 @@ void COrbApp::SetMusicVolume(int volume) {
   if (m_music) m_music->SetVolume(volume);
 }
 
-CxWave* COrbApp::GetCachedSound(const char* file) {
+std::shared_ptr<CxWave> COrbApp::GetCachedSound(const char* file) {
   if (!file || !file[0]) return nullptr;
   for (CachedSound& cached : m_soundCache) {
     if (cached.sound->GetName().EqualsNoCase(file)) {
       ++cached.uses;
-      return cached.sound.get();
+      return cached.sound;
     }
   }
-  auto sound = std::make_unique<CxWave>();
+  auto sound = std::make_shared<CxWave>();
   if (sound->Open(file) != 0) return nullptr;
   sound->SetName(file);
-  m_soundCache.push_back(CachedSound{std::move(sound), 1});
-  return m_soundCache.back().sound.get();
+  m_soundCache.push_back(CachedSound{sound, 1});
+  return sound;
 }
 
-void COrbApp::ReleaseCachedSound(CxWave* sound) {
+void COrbApp::ReleaseCachedSound(const CxWave* sound) {
   for (auto it = m_soundCache.begin(); it != m_soundCache.end(); ++it) {
     if (it->sound.get() != sound) continue;
     if (--it->uses <= 0) m_soundCache.erase(it);
@@ -364,7 +368,18 @@ void COrbApp::ReleaseCachedSound(CxWave* sound) {
   }
 }
 
-void COrbApp::FlushSoundCache() { m_soundCache.clear(); }
+bool COrbApp::IsCachedSound(const CxWave* sound) const {
+  for (const CachedSound& cached : m_soundCache)
+    if (cached.sound.get() == sound) return true;
+  return false;
+}
+
+void COrbApp::FlushSoundCache() {
+  // Taken out first: stopping a sound may run code that looks at the cache.
+  std::vector<CachedSound> flushed;
+  flushed.swap(m_soundCache);
+  for (CachedSound& cached : flushed) cached.sound->Stop();
+}
 
 int COrbApp::GetCursorIdFromName(const char* name) const {
   for (size_t i = 0; i < m_cursorNames.size(); ++i)

@@ -79,11 +79,18 @@ public:
   int GetMusicVolume() const { return m_musicVolume; }
 
   /// The cached sound for file (case ignored), loaded on first use; each
-  /// lookup counts a use. nullptr when it cannot be loaded.
-  CxWave* GetCachedSound(const char* file);
-  /// Lowers the use count; at 0 the sound leaves the cache and is deleted.
-  void ReleaseCachedSound(CxWave* sound);
+  /// lookup counts a use, and the cache keeps the sound (for later plays)
+  /// while it is counted. nullptr when it cannot be loaded. The caller's
+  /// pointer keeps the object alive however the cache changes meanwhile.
+  std::shared_ptr<CxWave> GetCachedSound(const char* file);
+  /// Lowers the use count; at 0 the sound leaves the cache (its holders keep
+  /// their object).
+  void ReleaseCachedSound(const CxWave* sound);
+  /// Stops every cached sound and empties the cache. Events and sprite states
+  /// that hold one keep it, stopped, until they let go.
   void FlushSoundCache();
+  /// Whether sound is in the cache (not flushed or released since it was handed out).
+  bool IsCachedSound(const CxWave* sound) const;
   int CachedSoundCount() const { return static_cast<int>(m_soundCache.size()); }
 
   /// Named cursors of "orb.ini": id 10 + index; 0 for an unknown name.
@@ -124,7 +131,7 @@ private:
   void DeleteGlobals();
 
   struct CachedSound {
-    std::unique_ptr<CxWave> sound;
+    std::shared_ptr<CxWave> sound;
     int uses = 0;
   };
 

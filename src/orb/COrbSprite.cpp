@@ -77,8 +77,10 @@ void COrbSprite::RegisterEventName(const char* name) {
   ElkRegisterEventCreator(name, this);
 }
 
-void COrbSprite::ReportProblems(COrbSpriteDefinition& definition) {
-  for (const CxString& problem : definition.TakeProblems()) ReportError(kErrInvalidArgument, "%s", problem.c_str());
+void COrbSprite::LogProblems(COrbSpriteDefinition& definition) {
+  // Odd values are clamped or replaced and the sprite goes on: the log says
+  // what was used, an error would count towards ending the run.
+  for (const CxString& problem : definition.TakeProblems()) ElkLog("%s", problem.c_str());
 }
 
 int COrbSprite::LoadDefinition(const char* file, const std::vector<int>* list) {
@@ -91,7 +93,7 @@ int COrbSprite::LoadDefinition(const char* file, const std::vector<int>* list) {
   COrbSpriteDefinition definition;
   if (definition.Load(m_definitionPath.c_str()) != 0)
     return ReportError(kErrFileNotFound, "Could not open %s", m_definitionPath.c_str());
-  ReportProblems(definition);
+  LogProblems(definition);
 
   const ST_ORB_SPRITE_DEF& d = definition.Sprite();
   if (d.name) SetName(d.name->c_str());
@@ -169,7 +171,7 @@ int COrbSprite::LoadStateFrom(int number, COrbSpriteDefinition& definition) {
                        m_definitionPath.c_str());
   ST_ORB_STATE_DEF def;
   const bool found = definition.ReadState(number, &def);
-  ReportProblems(definition);
+  LogProblems(definition);
   if (!found) {
     const CxString section = CxString::Format("State%03d", number);
     return ReportError(kErrInvalidArgument, "%s does not exist in this OrbSprite", section.c_str());

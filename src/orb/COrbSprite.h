@@ -117,7 +117,7 @@ public:
 private:
   void ForgetPicture();
   void RegisterEventName(const char* name);
-  void ReportProblems(COrbSpriteDefinition& definition);
+  void LogProblems(COrbSpriteDefinition& definition);
   int LoadStateFrom(int number, COrbSpriteDefinition& definition);
   const std::vector<ST_ANIM_ACTION>& ActionsOf(int number) const;
   CxWave* CurrentSound() const;

@@ -227,7 +227,8 @@ bool COrbSpriteDefinition::ReadState(int number, ST_ORB_STATE_DEF* out) {
   if (o.FindVariable(s, "NumUniqueFrames")) d.numUniqueFrames = o.GetInt(s, "NumUniqueFrames", 0);
   d.startFrame = ClampInt(s, "StartFrame", o.GetInt(s, "StartFrame", 0), 0, kMaxFrames);
   const float rate = o.GetFloat(s, "FrameRate", 12.0f);
-  if (std::isfinite(rate) && rate > 0.0f) {
+  // 0 is a still state: its frame never moves on.
+  if (std::isfinite(rate) && rate >= 0.0f) {
     d.frameRate = rate;
   } else {
     Problem("%s: [%s] FrameRate=%g is no frame rate; 12 is used", m_path.c_str(), s, static_cast<double>(rate));

@@ -32,7 +32,7 @@ struct ST_ORB_STATE_DEF {
   std::optional<int> numFrames;                  // "NumFrames"; absent: the picture's own count
   std::optional<int> numUniqueFrames;            // read and not used
   int startFrame = 0;                            // "StartFrame"
-  float frameRate = 12.0f;                       // "FrameRate", frames per second, finite and above 0
+  float frameRate = 12.0f;                       // "FrameRate", frames per second, finite; 0 for a still state
   CxString waveFileName;                         // "WaveFileName"
   bool xyPerFrame = false;                       // "XYPerFrame"
   std::vector<ST_ORB_FRAME_POS> framePositions;  // the "Frame%03d" keys present, by number

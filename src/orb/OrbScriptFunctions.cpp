@@ -1,5 +1,7 @@
 #include "orb/OrbScriptFunctions.h"
 
+#include <memory>
+
 #include "app/CxGameWindow.h"
 #include "graphics/CxSprite.h"
 #include "media/CxWave.h"
@@ -101,10 +103,9 @@ int PlayMovieMustExist(lua_State* L) { return PlayMovieWith(L, true); }
 
 int PlaySound(lua_State* L) {
   const char* file = ElkCheckString(L, 1);
-  if (CxWave* sound = App(L)->GetCachedSound(file)) {
-    sound->Play();
-    App(L)->ReleaseCachedSound(sound);  // the lookup's use; the cache keeps it
-  }
+  // The lookup's use is never given back: the cache keeps the sound while it
+  // plays and for later plays, until the cache is flushed.
+  if (const std::shared_ptr<CxWave> sound = App(L)->GetCachedSound(file)) sound->Play();
   return 0;
 }
 

@@ -5,9 +5,11 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "base/CxIdleFunctions.h"
 #include "core/CxDynamicArray.h"
+#include "core/CxLog.h"
 #include "core/CxWildcard.h"
 #include "script/CxInterpolator.h"
 
@@ -45,6 +47,14 @@ struct Registry {
     CxEventCreator* creator;
   };
   std::vector<Definition> definitions;
+  // The channels whose front event's code is running now (innermost last),
+  // with whether a flush took that event out meanwhile.
+  struct InCall {
+    CxChannelHandle handle;
+    CxEvent* event;
+    bool drained;
+  };
+  std::vector<InCall> inCall;
 };
 
 Registry& R() {
@@ -64,21 +74,56 @@ void Finish(CxEvent* event) {
   else event->Reset();
 }
 
+bool IsInCall(CxChannelHandle handle) {
+  for (const Registry::InCall& call : R().inCall)
+    if (call.handle == handle) return true;
+  return false;
+}
+
+// Marks the channel as running its front event's code for the guard's life.
+// An event's code may run main-loop iterations (a script that opens a modal
+// dialog or an error box): the channel is not stepped from inside them, so
+// the event is neither begun twice nor finished and deleted under its own
+// feet; a flush meanwhile leaves its deletion to the guard's owner.
+class InCallGuard {
+public:
+  InCallGuard(CxChannelHandle handle, CxEvent* event) : m_index(R().inCall.size()) {
+    R().inCall.push_back(Registry::InCall{handle, event, false});
+  }
+  ~InCallGuard() { R().inCall.resize(m_index); }
+  InCallGuard(const InCallGuard&) = delete;
+  InCallGuard& operator=(const InCallGuard&) = delete;
+  void SetEvent(CxEvent* event) { R().inCall[m_index].event = event; }
+  /// Whether a flush took the event out while its code ran.
+  bool Drained() const { return R().inCall[m_index].drained; }
+
+private:
+  size_t m_index;
+};
+
 // Runs the channel until it waits: one finished event, or more while the
 // finished events carry the continue flag.
 void Step(CxChannelHandle handle) {
+  if (IsInCall(handle)) return;
+  InCallGuard guard(handle, nullptr);
   for (;;) {
     Channel* channel = Find(handle);
     if (!channel || channel->queue.empty() || channel->IsPaused()) return;
     CxEvent* event = channel->queue.front();
+    guard.SetEvent(event);
     if (event->IsPaused()) return;
     if (!event->IsStarted()) event->Begin();
+    if (guard.Drained()) return Finish(event);
     // Begin may have flushed the channel or removed the event.
     channel = Find(handle);
     if (!channel || channel->queue.empty() || channel->queue.front() != event) return;
-    if (!event->IsDone()) return;
+    const bool done = event->IsDone();
+    if (guard.Drained()) return Finish(event);
+    if (!done) return;
     const bool continues = (event->GetFlags() & CxEvent::kContinue) != 0;
     event->OnFinished();
+    if (guard.Drained()) return Finish(event);
+    guard.SetEvent(nullptr);  // off the queue from here: a flush no longer sees it
     channel = Find(handle);
     if (channel && !channel->queue.empty() && channel->queue.front() == event) channel->queue.pop_front();
     CxDynamicArrayIterator<CxEventListener*> walk(R().listeners);
@@ -98,6 +143,17 @@ void Step(CxChannelHandle handle) {
   }
 }
 
+// A flush of an event whose code is running: it is aborted and taken out
+// now, and finished (deleted or reset) once its code has returned.
+bool DeferForRunningCode(CxChannelHandle handle, CxEvent* event) {
+  for (Registry::InCall& call : R().inCall) {
+    if (call.handle != handle || call.event != event) continue;
+    call.drained = true;
+    return true;
+  }
+  return false;
+}
+
 void Drain(Channel* channel, bool keepFront) {
   CxEvent* front = nullptr;
   if (keepFront && !channel->queue.empty()) {
@@ -110,7 +166,7 @@ void Drain(Channel* channel, bool keepFront) {
     CxEvent* event = c->queue.front();
     if (event->IsStarted() && !event->IsDone()) event->Abort();
     event->Unqueue();
-    Finish(event);
+    if (!DeferForRunningCode(handle, event)) Finish(event);
   }
   if (front) {
     if (Channel* c = Find(handle)) c->queue.push_front(front);
@@ -331,6 +387,10 @@ CxEvent* ElkCreateEvent(const char* text, const CxInterpolator* variables, CxEve
   CxEventCreator* definition = ElkFindEventCreator(prefix);
   if (!definition) return nullptr;
   CxEvent* event = definition->CreateEvent(prefix, name, arguments);
-  if (!event) ElkReportError(kErrUnknown, "Event Create Procedure returned NULL");
+  if (!event) {
+    // The error's own text does not say which text failed; the log does.
+    ElkLog("No event was made from \"%s\"", expanded.c_str());
+    ElkReportError(kErrUnknown, "Event Create Procedure returned NULL");
+  }
   return event;
 }

@@ -2,44 +2,15 @@
 // first room headless, records a run and plays it back.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "game/InputRecording.h"
+#include "game/RunHeartline.h"
 #include "graphics/CxDrawSurface.h"
 #include "graphics/CxPngCodec.h"
 #include "support/TestSupport.h"
-
-namespace {
-
-// Runs heartline with args; its standard error lands in errors (when given).
-int RunHeartline(const std::vector<std::string>& args, const TempDir& home, std::string* errors = nullptr) {
-  const std::string errorFile = home.File("stderr.txt");
-  const pid_t pid = fork();
-  if (pid == 0) {
-    setenv("XDG_RUNTIME_DIR", home.Path().c_str(), 1);
-    setenv("XDG_CONFIG_HOME", home.Path().c_str(), 1);
-    setenv("XDG_DATA_HOME", home.Path().c_str(), 1);
-    std::string exe = HEARTLINE_EXE;
-    std::vector<std::string> copy = args;
-    std::vector<char*> argv{exe.data()};
-    for (std::string& a : copy) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    if (!freopen(errorFile.c_str(), "w", stderr) || !freopen("/dev/null", "w", stdout)) _exit(126);
-    execv(exe.c_str(), argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (errors) *errors = home.Read("stderr.txt");
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-}  // namespace
 
 TEST(BuiltContent, RunsHeadlessAndWritesItsLastFrame) {
   TempDir home;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -13,6 +14,7 @@
 #include "app/CxGameWindow.h"
 #include "base/CxMainLoopHook.h"
 #include "game/CHeartlineApp.h"
+#include "game/HeartlineStartup.h"
 #include "graphics/CxCursorManager.h"
 #include "graphics/CxDisplayTree.h"
 #include "graphics/CxDrawSurface.h"
@@ -98,21 +100,25 @@ protected:
   // harness's ports; script feeds the window while recording.
   Outcome Run(InputSession& session, long frames = 0, std::vector<std::pair<int, CxMessage>> script = {}) {
     AppHarness harness;
-    ElkSetClock(session.WrapClock(&harness.clock));
-    CxWindowApp::SetWindowPort(session.WrapWindow(&harness.window));
-    ElkSetScreenPort(session.WrapScreen(&harness.screen));
     std::optional<ScriptedInput> input;
     if (!script.empty()) input.emplace(&harness.window, std::move(script));
     Outcome outcome;
     {
-      CHeartlineApp app(harness.WriteOptions("[Engine]\nUseDirectDraw=0\n").c_str());
-      app.SetString("Startup", "InstallPath", data.Path().c_str());
-      app.MarkClean();
-      app.SetFrameLimit(frames);
+      HeartlineBackends backends;
+      backends.system = &harness.system;
+      backends.clock = &harness.clock;
+      backends.window = &harness.window;
+      backends.screen = &harness.screen;
+      backends.session = &session;
       CommandLine options;
       options.frames = frames;
-      session.Prepare(app, options);
-      outcome.code = session.Finish(app.Main({"heartline"}));
+      options.optionsFile = harness.WriteOptions("[Engine]\nUseDirectDraw=0\n");
+      options.dataDir = data.Path();
+      std::string error;
+      std::unique_ptr<HeartlineRun> run = StartHeartline(options, backends, &error);
+      EXPECT_TRUE(run) << error;
+      if (!run) return outcome;
+      outcome.code = run->Run({"heartline"});
     }
     outcome.divergences = session.Divergences();
     outcome.observed = session.Observed();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -226,17 +228,19 @@ TEST_F(DrawTextTest, HighlightsFollowTheOriginalTextWhenWrapped) {
 
 TEST_F(DrawTextTest, BadInputIsReportedAndNeverCrashes) {
   ErrorRecorder errors(true);
+  LogCapture log;
   EXPECT_EQ(ElkDrawText(nullptr, CxRect{0, 0, 9, 9}, 0, "a", 0, 0, &block, 0, nullptr), 16);
   EXPECT_EQ(Draw("ab", 0, CxRect{0, 0, -1, -1}), 16);
   EXPECT_EQ(Draw("ab", kTextWordWrap | kTextCenter, CxRect{5, 5, 5, 4}), 16);
   EXPECT_EQ(fontkit::CountNot(surface, kPaper), 0);
-  // Ill-formed UTF-8: reported, and drawn with a stand-in (none in this font).
-  EXPECT_EQ(Draw("a\xC3(b", kTextWordWrap, CxRect{0, 0, 99, 39}), 16);
-  ASSERT_EQ(errors.Reports().size(), 5u);
+  // Ill-formed UTF-8: logged, not reported, and drawn with a stand-in (none
+  // in this font, whose missing glyph is reported as such).
+  EXPECT_EQ(Draw("a\xC3(b", kTextWordWrap, CxRect{0, 0, 99, 39}), 0);
+  ASSERT_EQ(errors.Reports().size(), 4u);
   EXPECT_EQ(errors.Reports()[0].text, "Can't render to a null surface");
   EXPECT_EQ(errors.Reports()[1].text, "Cannot draw text into an empty rectangle");
-  EXPECT_EQ(errors.Reports()[3].text, "Text is not well-formed UTF-8 (byte 1)");
-  EXPECT_EQ(errors.Reports()[4].text, "nLetter not found in this font");
+  EXPECT_EQ(errors.Reports()[3].text, "nLetter not found in this font");
+  EXPECT_TRUE(log.Contains("Text is not well-formed UTF-8 (byte 1): \"a\xEF\xBF\xBD(b\"")) << log.Lines().size();
   EXPECT_EQ(surface.GetPixel(0, 1), kInkColor);  // "a" still drawn
   // Nothing to draw: no error.
   EXPECT_EQ(Draw("", 0, CxRect{0, 0, 9, 9}), 0);
@@ -444,15 +448,20 @@ TEST_F(DrawTextSprite, AnEightBitTextSurfaceOnAWhiteBackground) {
   EXPECT_EQ(fontkit::CountNot(screen, 0xFF00FF00), 80 * 20);  // black on white, nothing green
 }
 
-TEST_F(DrawTextSprite, IllFormedTextIsReportedOnceAndStillShown) {
+TEST_F(DrawTextSprite, IllFormedTextIsLoggedOnceAndStillShown) {
   ErrorRecorder errors(true);
+  LogCapture log;
   text.SetBackgroundColor(0xFFFFFFFF);
-  EXPECT_EQ(text.SetText("ok\xFF"), 16);
+  EXPECT_EQ(text.SetText("ok\xFF"), 0);
   EXPECT_EQ(text.GetText(), CxString("ok\xEF\xBF\xBD"));
   Redraw();
   Redraw();
-  // The default font has no U+FFFD: its glyph reports, the rest is drawn.
-  EXPECT_EQ(errors.Reports()[0].text, "Text is not well-formed UTF-8 (byte 2)");
+  EXPECT_EQ(std::count_if(log.Lines().begin(), log.Lines().end(),
+                          [](const std::string& line) { return line.find("not well-formed") != std::string::npos; }),
+            1);
+  EXPECT_TRUE(log.Contains("Text is not well-formed UTF-8 (byte 2): \"ok\xEF\xBF\xBD\""));
+  // The default font has no U+FFFD: only its glyph reports, the rest is drawn.
+  for (const ErrorRecorder::Report& report : errors.Reports()) EXPECT_EQ(report.text, "nLetter not found in this font");
   EXPECT_EQ(text.GetRenderCount(), 1);
 }
 

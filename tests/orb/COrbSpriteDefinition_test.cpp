@@ -175,7 +175,9 @@ INSTANTIATE_TEST_SUITE_P(
                    1},
         AbsurdCase{
             "NegativeStartFrame", "[ElkSprite]\nNumStates=1\n[State000]\nStartFrame=-3\n", 1, -1, 0, 12.0f, 0, {}, 1},
-        AbsurdCase{"ZeroFrameRate", "[ElkSprite]\nNumStates=1\n[State000]\nFrameRate=0\n", 1, -1, 0, 12.0f, 0, {}, 1},
+        AbsurdCase{"ZeroFrameRateIsStill", "[ElkSprite]\nNumStates=1\n[State000]\nFrameRate=0\n", 1, -1, 0, 0.0f, 0, {}, 0},
+        AbsurdCase{
+            "NegativeFrameRate", "[ElkSprite]\nNumStates=1\n[State000]\nFrameRate=-5\n", 1, -1, 0, 12.0f, 0, {}, 1},
         AbsurdCase{
             "NotANumberFrameRate", "[ElkSprite]\nNumStates=1\n[State000]\nFrameRate=nan\n", 1, -1, 0, 12.0f, 0, {}, 1},
         AbsurdCase{

@@ -369,6 +369,24 @@ TEST_F(OrbSpriteTest, PicturesOf32BitsUseAlphaOthersTheMaskColour) {
   EXPECT_EQ(keyed.GetColorKey(), static_cast<int>(Cell(1, 24)));
 }
 
+TEST_F(OrbSpriteTest, AStateAtFrameRateZeroStaysOnItsFrame) {
+  COrbSprite sprite;
+  ASSERT_EQ(sprite.LoadDefinition(
+                Xni("still.xni", "[ElkSprite]\nNumStates=1\n[State000]\nFileName=still3.tga\nNumFrames=3\n"
+                                 "StartFrame=1\nFrameRate=0\n")
+                    .c_str(),
+                nullptr),
+            0);
+  sprite.AttachToRoot();
+  sprite.Show(0, 0, 0);
+  sprite.PlayInfinite(0);
+  for (int t = kFrame; t <= 1000; t += kFrame) {
+    Step();
+    ASSERT_EQ(sprite.GetFrame(), 1) << t << " ms";
+  }
+  sprite.Detach();
+}
+
 // --- errors -----------------------------------------------------------------------------
 
 struct ErrorCase {
@@ -405,13 +423,50 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"MissingSection", "[ElkSprite]\nNumStates=2\n[State000]\nFileName=still1.tga\n", 16,
                   "State001 does not exist in this OrbSprite", 1},
         ErrorCase{"BillionStates", "[ElkSprite]\nNumStates=1000000000\n[State000]\nFileName=still1.tga\n", 13,
-                  "No states found in bad.xni", 0},
-        ErrorCase{"PreLoadBeyondTheStates",
-                  "[ElkSprite]\nNumStates=1\nPreLoadList=0, 5\n[State000]\nFileName=still1.tga\n", 16,
-                  "bad.xni: [ElkSprite] PreLoadList names state 5, outside 0..0", 1},
-        ErrorCase{"NegativeFrameCount", "[ElkSprite]\nNumStates=1\n[State000]\nFileName=still3.tga\nNumFrames=-2\n", 16,
-                  "bad.xni: [State000] NumFrames=-2 is below 1; the picture's own count is used", 1}),
+                  "No states found in bad.xni", 0}),
     [](const testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
+
+// Odd values in a definition are clamped or replaced as stated; each gives
+// one log line naming the file, the key and the value, and no error (errors
+// count towards ending the run).
+struct OddValueCase {
+  const char* name;
+  const char* xni;
+  const char* logged;
+  int states;  // loaded afterwards
+};
+
+class OrbSpriteOddValues : public OrbSpriteTest, public testing::WithParamInterface<OddValueCase> {};
+
+TEST_P(OrbSpriteOddValues, AreLoggedAndTheSpriteLoads) {
+  const OddValueCase& c = GetParam();
+  LogCapture log;
+  Xni("odd.xni", c.xni);
+  COrbSprite sprite;
+  EXPECT_EQ(sprite.LoadDefinition("odd.xni", nullptr), 0);
+  EXPECT_TRUE(errors.Reports().empty());
+  EXPECT_TRUE(log.Contains(c.logged)) << c.logged;
+  int loaded = 0;
+  for (int i = 0; i < sprite.GetStateCount(); ++i) loaded += sprite.GetStateObject(i) ? 1 : 0;
+  EXPECT_EQ(loaded, c.states);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OrbSpriteOddValues,
+    testing::Values(
+        OddValueCase{"PreLoadBeyondTheStates",
+                     "[ElkSprite]\nNumStates=1\nPreLoadList=0, 5\n[State000]\nFileName=still1.tga\n",
+                     "odd.xni: [ElkSprite] PreLoadList names state 5, outside 0..0", 1},
+        OddValueCase{"NegativeFrameCount",
+                     "[ElkSprite]\nNumStates=1\n[State000]\nFileName=still3.tga\nNumFrames=-2\n",
+                     "odd.xni: [State000] NumFrames=-2 is below 1; the picture's own count is used", 1},
+        OddValueCase{"NegativeStartFrame",
+                     "[ElkSprite]\nNumStates=1\n[State000]\nFileName=still3.tga\nStartFrame=-3\n",
+                     "odd.xni: [State000] StartFrame=-3 is outside 0..", 1},
+        OddValueCase{"NegativeFrameRate",
+                     "[ElkSprite]\nNumStates=1\n[State000]\nFileName=still3.tga\nFrameRate=-5\n",
+                     "odd.xni: [State000] FrameRate=-5 is no frame rate; 12 is used", 1}),
+    [](const testing::TestParamInfo<OddValueCase>& info) { return std::string(info.param.name); });
 
 TEST_F(OrbSpriteTest, AStateThatFailsIsTriedAgainAndShowsNothing) {
   errors.ExpectErrors(true);

@@ -20,6 +20,14 @@ bool NullAudio::Open(const CxAudioFormat& format, bool primary, int bufferFrames
     return false;
   }
   m_format = format;
+  if (m_captureAcrossOpens && (format.rate != m_capturedRate || format.bits != m_capturedBits ||
+                               format.channels != m_capturedChannels)) {
+    // One file holds one format: a device opened with another starts it over.
+    m_captured.clear();
+    m_capturedRate = format.rate;
+    m_capturedBits = format.bits;
+    m_capturedChannels = format.channels;
+  }
   m_primary = primary;
   m_bufferFrames = bufferFrames;
   m_source = source;
@@ -33,7 +41,12 @@ bool NullAudio::Open(const CxAudioFormat& format, bool primary, int bufferFrames
 }
 
 void NullAudio::Close() {
-  if (m_capturing) StopCapture();
+  if (m_captureAcrossOpens) {
+    CatchUp();
+    if (m_source || !m_captured.empty()) WriteCapture();
+  } else if (m_capturing) {
+    StopCapture();
+  }
   m_source = nullptr;
 }
 
@@ -90,8 +103,25 @@ int NullAudio::StopCapture() {
   if (!m_capturing) return 0;
   CatchUp();
   m_capturing = false;
+  m_captureAcrossOpens = false;
+  const int result = WriteCapture();
+  std::string().swap(m_captured);
+  return result;
+}
+
+int NullAudio::WriteCapture() {
   const std::string image =
       CxWavInfo::MakePcmImage(m_format.rate, m_format.bits, m_format.channels, m_captured.data(), m_captured.size());
-  std::string().swap(m_captured);
   return ElkWriteFileAtomic(m_capturePath.c_str(), image.data(), image.size());
+}
+
+void NullAudio::CaptureTo(const std::string& path) {
+  CatchUp();
+  m_capturing = true;
+  m_captureAcrossOpens = true;
+  m_capturePath = path;
+  m_captured.clear();
+  m_capturedRate = m_format.rate;
+  m_capturedBits = m_format.bits;
+  m_capturedChannels = m_format.channels;
 }

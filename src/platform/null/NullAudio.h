@@ -38,9 +38,14 @@ public:
   /// Writes the kept mix (replacing path atomically) and stops keeping it.
   /// 0, or the file error (4, 6). Close writes it too.
   int StopCapture();
+  /// Keeps every mix from now on, across closing and opening again (a
+  /// restart sets sound up anew): each Close writes all kept so far to path.
+  /// May be called before the device is opened.
+  void CaptureTo(const std::string& path);
 
 private:
   void CatchUp();
+  int WriteCapture();
 
   CxAudioSource* m_source = nullptr;  // the mixer; borrowed while open
   CxAudioFormat m_format;
@@ -54,6 +59,8 @@ private:
   uint64_t m_elapsedMs = 0;
   uint64_t m_framesMixed = 0;
   bool m_capturing = false;
+  bool m_captureAcrossOpens = false;
+  int m_capturedRate = 0, m_capturedBits = 0, m_capturedChannels = 0;  // the format of what is kept
   std::string m_capturePath;
   std::string m_captured;
   std::string m_lastError;
