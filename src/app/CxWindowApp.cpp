@@ -1,6 +1,7 @@
 #include "app/CxWindowApp.h"
 
 #include "base/CxClock.h"
+#include "core/CxError.h"
 #include "graphics/CxCursorManager.h"
 #include "graphics/CxScreenPort.h"
 #include "graphics/CxScreenSurface.h"
@@ -18,7 +19,7 @@ CxWindowApp::CxWindowApp(const CxAppDescriptor& descriptor) : CxApp(descriptor) 
   m_windowFlags = descriptor.windowFlags;
 }
 
-CxWindowApp::~CxWindowApp() = default;
+CxWindowApp::~CxWindowApp() { RemoveSystemErrorBox(); }
 
 void CxWindowApp::Initialize() {
   CxApp::Initialize();
@@ -27,6 +28,13 @@ void CxWindowApp::Initialize() {
   CxCursorManager::SetPlatformCursorHook([](int, bool shown) { ElkScreenPort()->ShowPlatformCursor(shown); });
   CxCursorManager::SetUp((m_windowFlags & kWindowCustomCursor) != 0, m_depth, ElkGetScreenPixelFormat());
   CxCursorManager::SetCursor(0);
+  // The pointer the windowing system draws moves even while the main loop
+  // is busy (a waiting sound, a long load); 0 keeps the engine-drawn one.
+  bool platformPointer = true;
+  GetBool("Engine", "UseCursorThread", &platformPointer, true);
+  int frequency = 25;
+  GetInt("Engine", "CursorUpdateFrequency", &frequency, 25);
+  CxCursorManager::UsePlatformColorCursor(platformPointer && frequency > 0, frequency);
 }
 
 void CxWindowApp::Shutdown() {
@@ -48,7 +56,27 @@ int CxWindowApp::ReadDesktopMetrics() {
   return 0;
 }
 
+void CxWindowApp::InstallSystemErrorBox() {
+  if (m_systemErrorBoxInstalled) return;
+  m_systemErrorBoxInstalled = true;
+  m_errorCallbackBefore = ElkSetErrorCallback([this](int code, const char* text) {
+    // The callback before (by default: the log, which always reaches
+    // standard error) first; then the player sees it too when a desktop is there.
+    const int result = m_errorCallbackBefore ? m_errorCallbackBefore(code, text) : 0;
+    if (g_windowPort) g_windowPort->ShowSystemErrorBox(ElkErrorName(code), text);
+    return result;
+  });
+}
+
+void CxWindowApp::RemoveSystemErrorBox() {
+  if (!m_systemErrorBoxInstalled) return;
+  m_systemErrorBoxInstalled = false;
+  ElkSetErrorCallback(std::move(m_errorCallbackBefore));
+  m_errorCallbackBefore = nullptr;
+}
+
 void CxWindowApp::Create() {
+  InstallSystemErrorBox();
   ReadDesktopMetrics();
   CxApp::Create();
 
@@ -79,6 +107,7 @@ void CxWindowApp::Destroy() {
   }
   DestroyAppWindow();
   CxApp::Destroy();
+  RemoveSystemErrorBox();
 }
 
 bool CxWindowApp::CreateAppWindow(const CxRect& rect) {

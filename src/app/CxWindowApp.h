@@ -3,6 +3,7 @@
 // options, taking its messages one per main-loop iteration and turning them
 // into the application's input operations, activation and minimising.
 
+#include <functional>
 #include <memory>
 
 #include "app/CxApp.h"
@@ -103,5 +104,12 @@ protected:
 
 private:
   void RefreshRects();
+  /// Until the display can show errors in its own box (and again after it
+  /// is gone), errors also go to the system's message box.
+  void InstallSystemErrorBox();
+  void RemoveSystemErrorBox();
+
   bool m_hasWindow = false;
+  bool m_systemErrorBoxInstalled = false;
+  std::function<int(int, const char*)> m_errorCallbackBefore;
 };

@@ -83,4 +83,8 @@ public:
   virtual void SetCapture(bool captured) = 0;
   /// Asks the message loop to end: a Quit message is queued.
   virtual void PostQuit() = 0;
+  /// Shows an error in the system's own message box and waits until the
+  /// player closes it: for errors that come before the engine can draw its
+  /// own box. False (nothing shown) where there is no desktop to show it on.
+  virtual bool ShowSystemErrorBox(const char* caption, const char* text) { return false; }
 };

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <vector>
 
+#include "core/CxError.h"
 #include "core/CxMemory.h"
 
 namespace {
@@ -89,10 +90,19 @@ void CxCachedObject::FreeCached() {
 }
 
 void* CxCachedObject::UseCached() {
-  std::lock_guard<std::recursive_mutex> lock(ElkMemMutex());
-  m_stamp = State().clock--;
-  if (!m_data && m_size > 0 && !SwapIn()) return nullptr;
-  return m_data;
+  std::string lost;
+  int code = 0;
+  void* data = nullptr;
+  {
+    std::lock_guard<std::recursive_mutex> lock(ElkMemMutex());
+    m_stamp = State().clock--;
+    if (!m_data && m_size > 0 && !SwapIn(&code, &lost)) return nullptr;
+    data = m_data;
+  }
+  // Reported outside the lock: the report may show a box and run frames.
+  if (code == kErrFileNotFound) ElkReportError(code, "Could not find file %s", lost.c_str());
+  else if (code != 0) ElkReportError(code, "Error reading file %s", lost.c_str());
+  return data;
 }
 
 bool CxCachedObject::SwapOut() {
@@ -128,20 +138,35 @@ bool CxCachedObject::SwapOut() {
   return false;
 }
 
-bool CxCachedObject::SwapIn() {
+bool CxCachedObject::SwapIn(int* lostCode, std::string* lostPath) {
   if (m_swapPath.empty()) return false;
   const int fd = ::open(m_swapPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return false;
+  if (fd < 0 && errno != ENOENT && errno != ELOOP) return false;  // may work on a later use
   ++m_locks;  // not chosen for swapping while its own room is made
-  auto* data = static_cast<uint8_t*>(ElkAlloc(m_size, __FILE__, __LINE__, false));
+  auto* data = static_cast<uint8_t*>(ElkAlloc(m_size, __FILE__, __LINE__, fd < 0));
   --m_locks;
-  const bool ok = data && ReadAll(fd, data, m_size);
-  ::close(fd);
-  if (!ok) {
-    ElkFree(data, __FILE__, __LINE__);
-    return false;
+  if (!data) {
+    if (fd >= 0) ::close(fd);
+    return false;  // memory is short now; the swap file stays for a later use
   }
+  if (fd < 0) {
+    // The swap file is gone (a cleaner emptied the temporary folder): the
+    // data cannot come back. Said once; from here on the object is blank.
+    *lostCode = kErrFileNotFound;
+    *lostPath = m_swapPath;
+    m_swapPath.clear();
+    m_data = data;
+    return true;
+  }
+  const bool ok = ReadAll(fd, data, m_size);
+  ::close(fd);
   ::unlink(m_swapPath.c_str());
+  if (!ok) {
+    // A file cut short: what it held is lost, the same way.
+    std::memset(data, 0, m_size);
+    *lostCode = kErrReadFile;
+    *lostPath = m_swapPath;
+  }
   m_swapPath.clear();
   m_data = data;
   return true;

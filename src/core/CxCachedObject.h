@@ -17,7 +17,9 @@ public:
   bool AllocateCached(size_t size);
   void FreeCached();
   /// The data, read back from its swap file first when it was swapped out,
-  /// and marked as just used; nullptr when it cannot be brought back.
+  /// and marked as just used; nullptr while memory is too short to bring it
+  /// back. A swap file that has vanished (or was cut short) is reported once
+  /// (9, or 5) and the data comes back cleared.
   void* UseCached();
   size_t GetCachedSize() const { return m_size; }
   bool IsResident() const { return m_data != nullptr || m_size == 0; }
@@ -44,7 +46,9 @@ public:
   static int LiveCount();
 
 private:
-  bool SwapIn();
+  /// Brings the data back; false while memory is short. A lost swap file
+  /// gives cleared data and its code (9 or 5) and path to report.
+  bool SwapIn(int* lostCode, std::string* lostPath);
 
   uint8_t* m_data = nullptr;
   size_t m_size = 0;

@@ -107,6 +107,9 @@ public:
   CxRect GetWindowRect() override { return m_backend->GetWindowRect(); }
   void SetCapture(bool captured) override { m_backend->SetCapture(captured); }
   void PostQuit() override { m_backend->PostQuit(); }
+  bool ShowSystemErrorBox(const char* caption, const char* text) override {
+    return m_backend->ShowSystemErrorBox(caption, text);
+  }
 
 protected:
   CxWindowPort* m_backend;  // borrowed

@@ -6,6 +6,7 @@
 
 #include "graphics/CxBlitParams.h"
 #include "graphics/CxDrawSurface.h"
+#include "graphics/CxScreenPort.h"
 
 namespace {
 
@@ -25,7 +26,17 @@ struct Manager {
   CxPoint lastDrawn{-100000, -100000};
   CxSize lastSize;
   bool savedBackground = false;
+  bool changed = false;  // the image or its visibility changed since the last present
   void (*platformHook)(int, bool) = nullptr;
+  // The platform's colour pointer standing in for the drawn cursor.
+  bool platformWanted = false;
+  bool platformActive = false;  // the port took the last frame pushed
+  uint32_t updatePeriod = 40;   // ms between looks at an animated cursor
+  CxTimer updateTimer;
+  const CxCursorImage* pushedImage = nullptr;
+  int pushedFrame = -1;
+  bool pushedHidden = false;
+  bool pushedAny = false;
 };
 
 Manager& M() {
@@ -87,6 +98,28 @@ CxDrawSurface* BuiltIn(int id, CxSize* size) {
   return surface;
 }
 
+// The image's current frame as a 32-bit ARGB picture: key-coloured pixels
+// transparent, 32-bit pictures without a key keep their own alpha.
+std::unique_ptr<CxDrawSurface> ArgbFrame(const CxCursorImage& image) {
+  CxDrawSurface* picture = image.GetPicture();
+  const CxSize size = image.FrameSize();
+  auto frame = std::make_unique<CxDrawSurface>();
+  if (!picture || size.width <= 0 || size.height <= 0 || frame->Create(size.width, size.height, 32) != 0) return nullptr;
+  const int key = picture->GetColorKey();
+  const bool ownAlpha = picture->GetBitsPerPixel() == 32 && key == -1;
+  const int left = image.GetFrame() * size.width;
+  for (int y = 0; y < size.height; ++y) {
+    for (int x = 0; x < size.width; ++x) {
+      const uint32_t raw = picture->GetPixel(left + x, y);
+      uint32_t argb = picture->GetColor(raw);
+      if (key != -1 && raw == static_cast<uint32_t>(key)) argb = 0;
+      else if (!ownAlpha) argb |= 0xFF000000u;
+      frame->SetPixelColor(x, y, argb);
+    }
+  }
+  return frame;
+}
+
 }  // namespace
 
 CxCursorImage::CxCursorImage(CxDrawSurface* picture, int id, const CxPoint& hotSpot, int frameCount, float frameRate)
@@ -137,7 +170,13 @@ void ShutDown() {
   m.hideCount = 1;
   m.ready = false;
   m.savedBackground = false;
+  m.changed = false;
   m.lastDrawn = CxPoint{-100000, -100000};
+  if (m.platformActive) ElkScreenPort()->SetColorCursor(nullptr, CxPoint{});
+  m.platformActive = false;
+  m.platformWanted = false;
+  m.pushedAny = false;
+  m.pushedImage = nullptr;
   if (m.platformHook) m.platformHook(0, true);
 }
 
@@ -202,6 +241,9 @@ void SetCursor(int id) {
   if (m.custom) {
     for (auto& image : m.images)
       if (image->GetId() == id) m.current = image.get();
+    // Shown at once, even in a frame where nothing else changes.
+    m.changed = true;
+    UpdatePlatformCursor(true);
   } else if (m.platformHook) {
     m.platformHook(id, m.hideCount <= 0);
   }
@@ -220,12 +262,14 @@ void HideCursor() {
   Manager& m = M();
   ++m.hideCount;
   if (!m.custom && m.platformHook) m.platformHook(m.currentId, m.hideCount <= 0);
+  if (m.custom) UpdatePlatformCursor(true);
 }
 
 void ShowCursor() {
   Manager& m = M();
   --m.hideCount;
   if (!m.custom && m.platformHook) m.platformHook(m.currentId, m.hideCount <= 0);
+  if (m.custom) UpdatePlatformCursor(true);
 }
 
 int GetHideCount() { return M().hideCount; }
@@ -234,9 +278,58 @@ void SetAlphaCursors(bool on) { M().alphaCursors = on; }
 void SetMousePosition(const CxPoint& point) { M().mouse = point; }
 void SetPlatformCursorHook(void (*hook)(int, bool)) { M().platformHook = hook; }
 
+void UsePlatformColorCursor(bool on, int updateFrequency) {
+  Manager& m = M();
+  m.platformWanted = on;
+  m.updatePeriod = updateFrequency > 0 ? static_cast<uint32_t>(std::max(1, 1000 / updateFrequency)) : 40;
+  m.pushedAny = false;
+  if (!on && m.platformActive) {
+    ElkScreenPort()->SetColorCursor(nullptr, CxPoint{});
+    m.platformActive = false;
+  }
+  UpdatePlatformCursor(true);
+}
+
+bool IsPlatformColorCursor() { return M().platformActive; }
+
+void UpdatePlatformCursor(bool now) {
+  Manager& m = M();
+  if (!m.platformWanted || !m.custom || !m.ready) return;
+  const bool hidden = m.hideCount > 0 || !m.current || !m.current->GetPicture();
+  if (!now && m.pushedAny && !hidden && m.updateTimer.IsRunning() && m.updateTimer.Remaining() > 0) return;
+  m.updateTimer.Start(m.updatePeriod);
+  if (!hidden) m.current->Animate();
+  const int frame = hidden ? -1 : m.current->GetFrame();
+  if (m.pushedAny && hidden == m.pushedHidden && (hidden || (m.current == m.pushedImage && frame == m.pushedFrame)))
+    return;
+  bool taken = false;
+  if (hidden) {
+    taken = ElkScreenPort()->SetColorCursor(nullptr, CxPoint{});
+  } else if (std::unique_ptr<CxDrawSurface> picture = ArgbFrame(*m.current)) {
+    taken = ElkScreenPort()->SetColorCursor(picture.get(), m.current->GetHotSpot());
+  }
+  if (!taken && !m.platformActive) {
+    // The platform has no colour pointer: the engine goes on drawing it.
+    m.platformWanted = false;
+    return;
+  }
+  m.platformActive = taken || m.platformActive;
+  m.pushedAny = true;
+  m.pushedHidden = hidden;
+  m.pushedImage = hidden ? nullptr : m.current;
+  m.pushedFrame = frame;
+}
+
 void DrawCursor(CxDrawSurface* back) {
   Manager& m = M();
+  if (m.platformActive) {
+    // The platform draws the pointer; frames never hold it.
+    m.savedBackground = false;
+    m.changed = false;
+    return;
+  }
   if (!m.custom || !back) return;
+  m.changed = false;
   if (m.hideCount > 0 || !m.current || !m.current->GetPicture() || !m.background) {
     m.savedBackground = false;
     return;
@@ -266,6 +359,9 @@ void RestoreBackground(CxDrawSurface* back) {
 
 bool CursorMoved() {
   Manager& m = M();
+  if (m.platformActive) return false;
+  // A new image (or one shown or hidden) is drawn even when nothing else is dirty.
+  if (m.custom && m.changed) return true;
   if (!m.custom || !m.current || m.hideCount > 0) return false;
   if (m.current->GetFrameRate() > 0 && m.current->GetFrameCount() > 1) return true;
   const CxPoint at{m.mouse.x - m.current->GetHotSpot().x, m.mouse.y - m.current->GetHotSpot().y};

@@ -1,7 +1,8 @@
 #pragma once
-// The engine-drawn mouse cursor: pictures registered by id, the current one
-// drawn into the back buffer just before each present and erased again
-// after it. Without custom cursors, ids map to the platform's pointers.
+// The engine's mouse cursor: pictures registered by id, the current one
+// either shown as the platform's colour pointer or drawn into the back
+// buffer just before each present and erased again after it. Without
+// custom cursors, ids map to the platform's pointers.
 
 #include <cstdint>
 #include <memory>
@@ -77,5 +78,16 @@ bool CursorMoved();
 CxRect CursorRect();
 /// Called whenever the platform pointer must follow the cursor id.
 void SetPlatformCursorHook(void (*hook)(int id, bool shown));
+
+/// With custom cursors: the platform's colour pointer shows the current
+/// cursor's frame (made by the screen port), so the pointer moves even
+/// while the main loop is busy; an animated cursor is looked at
+/// updateFrequency times a second. The engine then draws no cursor into
+/// its frames. A port without colour pointers keeps the drawn cursor.
+void UsePlatformColorCursor(bool on, int updateFrequency);
+bool IsPlatformColorCursor();
+/// Hands a changed image, frame or visibility to the platform pointer; at
+/// most once per update period unless now.
+void UpdatePlatformCursor(bool now = false);
 
 }  // namespace CxCursorManager

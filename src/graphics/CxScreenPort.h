@@ -21,6 +21,10 @@ public:
   virtual CxPoint WindowToBuffer(const CxPoint& point) { return point; }
   /// Shows or hides the platform's own mouse pointer over the window.
   virtual void ShowPlatformCursor(bool shown) {}
+  /// Makes picture (a 32-bit ARGB frame, copied) the platform's mouse
+  /// pointer over the window with its hot spot at hotSpot; nullptr hides
+  /// it. False when the platform has no colour pointers.
+  virtual bool SetColorCursor(const CxDrawSurface* picture, const CxPoint& hotSpot) { return false; }
 };
 
 /// The screen backend in use (borrowed; main() or a test owns it). Never

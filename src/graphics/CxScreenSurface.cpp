@@ -28,6 +28,7 @@ int CxScreenSurface::PresentThrough(CxDrawSurface& back, CxScreenPort* port, con
   if (list.empty()) list.push_back(CxRect{});
   m_lastCopied.clear();
   ++m_presentCount;
+  CxCursorManager::UpdatePlatformCursor();
   for (const CxRect& dirty : list) {
     CxRect r;
     CxRect::Intersect(dirty, screen, &r);

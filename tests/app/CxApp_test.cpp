@@ -12,6 +12,7 @@
 #include "app/CxGameRoomRegistrar.h"
 #include "app/CxGameWindow.h"
 #include "core/CxRandom.h"
+#include "graphics/CxCursorManager.h"
 #include "graphics/CxDrawSurface.h"
 #include "graphics/CxTgaCodec.h"
 #include "script/CxLuaEngine.h"
@@ -310,6 +311,41 @@ TEST_F(CxAppTest, ConstructionReadsTheSeedAndIdentity) {
   EXPECT_EQ(CxApp::Get(), &app);
 }
 
+// What the command line sets is in place before anything reads an option:
+// the seed among them. It holds for the run only.
+TEST_F(CxAppTest, SettingsGivenAtConstructionComeBeforeTheSeedIsRead) {
+  harness.WriteOptions("[Engine]\nRandomNumberSeed=7\n");
+  CxAppDescriptor descriptor = harness.Descriptor();
+  descriptor.configureOptions = [](CxOptions& options) { options.SetString("Engine", "RandomNumberSeed", "1"); };
+  TraceApp app(descriptor);
+  EXPECT_EQ(CxRandom::Next(), 41);
+  EXPECT_EQ(app.GetInt("Engine", "RandomNumberSeed", 0), 1);
+  EXPECT_FALSE(app.IsDirty());  // never written back
+}
+
+// Before the display can show errors in its own box, they go to the system's
+// message box as well as to the log; afterwards the display's box takes them.
+TEST_F(CxAppTest, ErrorsBeforeTheDisplayGoToTheSystemBox) {
+  harness.window.FailNextCreate();
+  {
+    TraceApp app(harness.Descriptor());
+    EXPECT_EQ(app.Main({"prog"}), 13);
+    ASSERT_EQ(harness.window.SystemErrorBoxes().size(), 1u);
+    EXPECT_EQ(harness.window.SystemErrorBoxes()[0].caption, "Unknown Error");
+    EXPECT_EQ(harness.window.SystemErrorBoxes()[0].text, "Unable to CreateWindow(TestApp)");
+    EXPECT_TRUE(log.Contains("Unknown Error: Unable to CreateWindow(TestApp)"));
+  }
+  ElkResetErrorCount();
+  TraceApp app(harness.Descriptor());
+  app.onFrame = [](TraceApp& a) {
+    if (a.frames == 3) ElkReportError(13, "later");
+    if (a.frames == 5) a.RequestQuit();
+  };
+  app.Main({"prog"});
+  EXPECT_EQ(app.boxes, (std::vector<std::string>{"Unknown Error: later"}));
+  EXPECT_EQ(harness.window.SystemErrorBoxes().size(), 1u);  // none more
+}
+
 TEST_F(CxAppTest, KeyBindsRunTheirCommandAndTheKeyIsHandledAsUsual) {
   harness.WriteOptions("[Engine.Game.KeyBinds]\nf5=hits = (hits or 0) + 1\nQ=quitKey = true\n");
   TraceApp app(harness.Descriptor());
@@ -378,6 +414,62 @@ TEST_F(CxAppTest, TheScreenPresentsTheTreeAndCapturesWithoutTheCursor) {
   EXPECT_EQ(captured.GetWidth(), 800);
   EXPECT_EQ(captured.GetPixel(31, 45) & 0xFFFFFF, 0u);
 }
+
+// Where the platform has colour pointers, the cursor is one: the pointer
+// moves with the mouse however busy the main loop is, and the presented
+// frames never hold it. A cursor change reaches the pointer at once.
+struct PointerCase {
+  const char* name;
+  const char* options;
+  bool platformPointer;
+};
+
+class CxAppPointerTest : public CxAppTest, public testing::WithParamInterface<PointerCase> {};
+
+TEST_P(CxAppPointerTest, TheCursorIsThePlatformsColourPointerUnlessTurnedOff) {
+  const PointerCase& c = GetParam();
+  harness.screen.SetColorCursorsAvailable(true);
+  harness.WriteOptions(c.options);
+  TraceApp app(harness.Descriptor());
+  CxSize first, second;
+  CxPoint secondHotSpot;
+  uint32_t presentedAtMouse = 0;
+  int presentsBeforeChange = 0, presentsAfterChange = 0;
+  app.onFrame = [&](TraceApp& a) {
+    if (a.frames == 2) harness.window.Push(CxMessage::MouseMove, 0, 0, 30, 40);
+    if (a.frames == 4) {
+      first = harness.screen.ColorCursorSize();
+      presentedAtMouse = harness.screen.Frame()[static_cast<size_t>(45 * 800 + 31)];
+      presentsBeforeChange = harness.screen.PresentCount();
+      CxCursorManager::SetCursor(1);  // the wait sign, 13 × 24 with its hot spot at (6, 10)
+      second = harness.screen.ColorCursorSize();
+      secondHotSpot = harness.screen.ColorCursorHotSpot();
+    }
+    if (a.frames == 5) {
+      presentsAfterChange = harness.screen.PresentCount();
+      a.RequestQuit();
+    }
+  };
+  app.Main({"prog"});
+  if (c.platformPointer) {
+    EXPECT_EQ(first, (CxSize{11, 20}));  // the arrow
+    EXPECT_EQ(second, (CxSize{13, 24}));
+    EXPECT_EQ(secondHotSpot, (CxPoint{6, 10}));
+    EXPECT_EQ(presentedAtMouse & 0xFFFFFF, 0u);  // not drawn into the frame
+    EXPECT_FALSE(CxCursorManager::IsPlatformColorCursor());  // given back at shutdown
+  } else {
+    EXPECT_EQ(harness.screen.ColorCursorChanges(), 0);
+    EXPECT_EQ(presentedAtMouse, 0xFFFFFFFFu);  // drawn by the engine
+    // The new picture is presented although nothing else changed.
+    EXPECT_GT(presentsAfterChange, presentsBeforeChange);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CxAppPointerTest,
+                         testing::Values(PointerCase{"ByDefault", "[Engine]\nUseDirectDraw=0\n", true},
+                                         PointerCase{"TurnedOff", "[Engine]\nUseDirectDraw=0\nUseCursorThread=0\n",
+                                                     false}),
+                         [](const testing::TestParamInfo<PointerCase>& info) { return info.param.name; });
 
 TEST_F(CxAppTest, UseDirectDrawOpensAFullScreenScreen) {
   harness.WriteOptions("[Engine]\nUseDirectDraw=1\n");

@@ -134,6 +134,41 @@ TEST(CxCachedObjects, LinksPlantedUnderTheSwapNamesAreNeverFollowed) {
   CxCachedObject::SetCacheDir("");
 }
 
+// A swap file that is gone (or cut short) when the data is needed again:
+// said once, with the file's name, and the data comes back cleared.
+TEST(CxCachedObjects, ALostSwapFileIsReportedOnceAndTheDataIsBlank) {
+  const struct {
+    const char* name;
+    int code;
+    void (*spoil)(const std::string& path);
+  } cases[] = {
+      {"vanished", 9, [](const std::string& path) { ::unlink(path.c_str()); }},
+      {"cut short", 5, [](const std::string& path) { ASSERT_EQ(::truncate(path.c_str(), 10), 0); }},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    CxCachedObject::SetCacheDir(dir.Path().c_str());
+    ErrorRecorder errors(true);
+    Blob blob;
+    ASSERT_TRUE(blob.AllocateCached(64));
+    std::memset(blob.UseCached(), 'q', 64);
+    ASSERT_TRUE(blob.SwapOut());
+    const std::string path = blob.GetSwapPath();
+    c.spoil(path);
+    for (int use = 0; use < 3; ++use) {
+      const auto* data = static_cast<const char*>(blob.UseCached());
+      ASSERT_NE(data, nullptr) << c.name;
+      EXPECT_EQ(data[0], 0) << c.name;
+      EXPECT_EQ(data[63], 0) << c.name;
+    }
+    ASSERT_EQ(errors.Reports().size(), 1u) << c.name;
+    EXPECT_EQ(errors.Reports()[0].code, c.code) << c.name;
+    EXPECT_NE(errors.Reports()[0].text.find(path), std::string::npos) << c.name;
+    EXPECT_TRUE(blob.IsResident()) << c.name;
+    CxCachedObject::SetCacheDir("");
+  }
+}
+
 TEST(CxSystemInfo, FactsOfThisMachine) {
   CxString text;
   EXPECT_EQ(ElkSystemInfo(kSysInfoOsClass, &text), 10);

@@ -157,3 +157,15 @@ TEST_F(HeadlessRun, TheSeedGivenOnTheCommandLineHolds) {
   ASSERT_EQ(RunHeartline({"--replay", recording, "--data", data.Path()}, home, &log), 0) << log;
   EXPECT_EQ(Printed(log, "pick"), picks[0]);
 }
+
+// A player's run whose window cannot be made ends with the window error's
+// code and says why on standard error (a desktop would also show it).
+TEST(PlayerRun, WithoutAWindowEndsWithTheWindowErrorAndSaysWhy) {
+  TempDir home;
+  std::string errors;
+  EXPECT_EQ(RunHeartline({"--options", home.File("Heartline.ini"), "--frames", "5"}, home, &errors,
+                         {"SDL_VIDEODRIVER=bogus", "SDL_AUDIODRIVER=dummy"}),
+            13);
+  EXPECT_NE(errors.find("Unable to CreateWindow(Heartline)"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("SDL video could not start"), std::string::npos) << errors;
+}

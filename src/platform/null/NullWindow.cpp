@@ -83,3 +83,8 @@ void NullWindow::PushClick(int x, int y) {
     m_queue.push_back(message);
   }
 }
+
+bool NullWindow::ShowSystemErrorBox(const char* caption, const char* text) {
+  m_systemBoxes.push_back(SystemBox{caption ? caption : "", text ? text : ""});
+  return true;
+}

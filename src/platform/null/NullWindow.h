@@ -3,6 +3,8 @@
 // queues the activation pair a newly shown foreground window receives.
 
 #include <deque>
+#include <string>
+#include <vector>
 
 #include "base/CxWindowPort.h"
 
@@ -21,6 +23,8 @@ public:
   CxRect GetWindowRect() override { return m_client; }
   void SetCapture(bool captured) override { m_captured = captured; }
   void PostQuit() override { Push(CxMessage::Quit); }
+  /// Keeps the box (caption, text) as shown and closed at once.
+  bool ShowSystemErrorBox(const char* caption, const char* text) override;
 
   /// Queues a message as if the user or the system had sent it.
   void Push(const CxMessage& message) { m_queue.push_back(message); }
@@ -36,9 +40,14 @@ public:
   /// Off: showing the window activates nothing, as on desktops where the
   /// focus comes later; the test pushes the activation itself.
   void SetActivateOnShow(bool on) { m_activateOnShow = on; }
+  struct SystemBox {
+    std::string caption, text;
+  };
+  const std::vector<SystemBox>& SystemErrorBoxes() const { return m_systemBoxes; }
 
 private:
   std::deque<CxMessage> m_queue;
+  std::vector<SystemBox> m_systemBoxes;
   CxRect m_client;
   int m_desktopWidth, m_desktopHeight, m_desktopDepth;
   int m_createCount = 0;

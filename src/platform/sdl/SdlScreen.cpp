@@ -81,6 +81,40 @@ CxPoint SdlViewToBuffer(const CxRect& view, int bufferWidth, int bufferHeight, c
 
 void SdlScreen::ShowPlatformCursor(bool shown) { SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE); }
 
+SdlScreen::~SdlScreen() {
+  if (m_cursor) {
+    SDL_SetCursor(SDL_GetDefaultCursor());
+    SDL_FreeCursor(m_cursor);
+  }
+}
+
+bool SdlScreen::SetColorCursor(const CxDrawSurface* picture, const CxPoint& hotSpot) {
+  if (!SDL_WasInit(SDL_INIT_VIDEO)) return false;
+  if (!picture) {
+    SDL_ShowCursor(SDL_DISABLE);
+    return true;
+  }
+  auto* source = const_cast<CxDrawSurface*>(picture);
+  const int width = source->GetWidth(), height = source->GetHeight();
+  if (source->GetBitsPerPixel() != 32 || width <= 0 || height <= 0) return false;
+  std::vector<uint32_t> argb(static_cast<size_t>(width) * static_cast<size_t>(height));
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      argb[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] =
+          source->GetColor(source->GetPixel(x, y));
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(argb.data(), width, height, 32, width * 4,
+                                                            SDL_PIXELFORMAT_ARGB8888);
+  if (!surface) return false;
+  SDL_Cursor* cursor = SDL_CreateColorCursor(surface, hotSpot.x, hotSpot.y);
+  SDL_FreeSurface(surface);
+  if (!cursor) return false;
+  SDL_SetCursor(cursor);
+  SDL_ShowCursor(SDL_ENABLE);
+  if (m_cursor) SDL_FreeCursor(m_cursor);
+  m_cursor = cursor;
+  return true;
+}
+
 void SdlScreen::Present(CxDrawSurface& back, const CxRect* rects, int count) {
   SDL_Window* window = m_window ? m_window->GetSdlWindow() : nullptr;
   if (!m_open || !window || count <= 0) return;

@@ -8,16 +8,20 @@
 #include "graphics/CxScreenPort.h"
 
 class SdlWindow;
+struct SDL_Cursor;
 
 class SdlScreen final : public CxScreenPort {
 public:
   explicit SdlScreen(SdlWindow* window) : m_window(window) {}
+  ~SdlScreen() override;
 
   bool Open(int width, int height, int depth, bool fullScreen) override;
   void Close() override;
   void Present(CxDrawSurface& back, const CxRect* rects, int count) override;
   CxPoint WindowToBuffer(const CxPoint& point) override;
   void ShowPlatformCursor(bool shown) override;
+  /// SDL_CreateColorCursor from the picture; the cursor before it is freed.
+  bool SetColorCursor(const CxDrawSurface* picture, const CxPoint& hotSpot) override;
 
 private:
   /// Where the back buffer lands in the window (full screen: scaled).
@@ -28,6 +32,7 @@ private:
   int m_height = 0;
   bool m_fullScreen = false;
   bool m_open = false;
+  SDL_Cursor* m_cursor = nullptr;  // the colour pointer in use, owned
 };
 
 /// Where a buffer lands in a full-screen window: the largest rectangle of

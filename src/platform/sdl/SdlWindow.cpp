@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "core/CxLog.h"
@@ -294,4 +295,16 @@ void SdlWindow::PostQuit() {
   CxMessage quit;
   quit.kind = CxMessage::Quit;
   m_queue.Push(quit);
+}
+
+bool SdlWindow::ShowSystemErrorBox(const char* caption, const char* text) {
+  auto isHeadless = [](const char* driver) {
+    return driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0);
+  };
+  if (m_videoStarted ? isHeadless(SDL_GetCurrentVideoDriver()) : isHeadless(std::getenv("SDL_VIDEODRIVER")))
+    return false;
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if ((!x11 || !*x11) && (!wayland || !*wayland)) return false;
+  return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption ? caption : "", text ? text : "", m_window) == 0;
 }

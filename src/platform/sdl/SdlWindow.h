@@ -34,6 +34,10 @@ public:
   CxRect GetWindowRect() override;
   void SetCapture(bool captured) override;
   void PostQuit() override;
+  /// SDL's own message box, only where a desktop is there to show it: never
+  /// on the dummy and off-screen drivers or without a display, where it
+  /// would fail or block a run nobody watches.
+  bool ShowSystemErrorBox(const char* caption, const char* text) override;
 
   SDL_Window* GetSdlWindow() const { return m_window; }
   /// Whether SDL video could be started (no display: false).
