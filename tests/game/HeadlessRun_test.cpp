@@ -13,6 +13,7 @@
 #include "core/CxRandom.h"
 #include "game/RunHeartline.h"
 #include "media/CxWavInfo.h"
+#include "support/MovieWriter.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -50,11 +51,11 @@ Heard ReadHeard(const std::string& bytes) {
   return heard;
 }
 
-// The longest run of samples equal to level.
-int LongestRunOf(const std::vector<int16_t>& samples, int16_t level) {
+// The longest run of samples within one step of level.
+int LongestRunOf(const std::vector<int16_t>& samples, double level) {
   int longest = 0, run = 0;
   for (int16_t s : samples) {
-    run = s == level ? run + 1 : 0;
+    run = s >= level - 1.0 && s <= level + 1.0 ? run + 1 : 0;
     if (run > longest) longest = run;
   }
   return longest;
@@ -103,13 +104,15 @@ TEST_F(HeadlessRun, WhatScriptsAndEventsPlayIsInTheAudioOut) {
     data.Write("startup.lua", c.script);
     const std::string out = home.File("heard.wav");
     std::string errors;
-    ASSERT_EQ(Run({"--frames", "60", "--audio-out", out}, &errors), 0) << c.how << "\n" << errors;
+    ASSERT_EQ(Run({"--frames", "60", "--audio-out", out, "--set", "Engine.Sound/MasterVolume=127"}, &errors), 0)
+        << c.how << "\n" << errors;
     const Heard heard = ReadHeard(home.Read("heard.wav"));
     ASSERT_TRUE(heard.read) << c.how;
     EXPECT_EQ(heard.rate, kRate) << c.how;
     // 60 frames of 16 ms: about a second was mixed, half of it the sound.
     EXPECT_GE(static_cast<int>(heard.samples.size()), kRate * 9 / 10) << c.how;
-    EXPECT_EQ(LongestRunOf(heard.samples, kLevel), kFrames) << c.how;
+    // At full master volume a sound plays at its own volume, 100 of 127.
+    EXPECT_EQ(LongestRunOf(heard.samples, kLevel * 100.0 / 127.0), kFrames) << c.how;
   }
 }
 
@@ -120,17 +123,58 @@ TEST_F(HeadlessRun, AudioOutIsRefusedWithAWindow) {
 }
 
 // Error boxes opened while no player is there are logged and answered with
-// their first button; the frame limit ends the run even when a box or a
-// dialog is opened after it was reached.
+// their first button; the frame limit also ends the loops of boxes, dialogs
+// and the credits opened after it was reached.
 TEST_F(HeadlessRun, NeverWaitsForAPlayer) {
+  const struct {
+    const char* name;
+    const char* startup;
+    const char* orbIni;
+    std::vector<std::string> logged;
+  } cases[] = {
+      {"two bad event texts",
+       "DoEvent(\"system.PlaySound(1)\")\n"
+       "DoEvent(\"system.PlayMovie(only-a-name)\")\n",
+       "",
+       {"system.PlaySound(1)", "system.PlayMovie(only-a-name)",
+        "Event Create Procedure returned NULL [answered \"Continue\"]"}},
+      {"credits only a player ends", "", "[Credits]\nScrollTimeInterval=10\n", {}},
+  };
+  for (const auto& c : cases) {
+    data.Write("startup.lua", c.startup);
+    data.Write("orb.ini", c.orbIni);
+    std::string errors;
+    ASSERT_EQ(Run({"--frames", "50"}, &errors), 0) << c.name << "\n" << errors;
+    for (const std::string& text : c.logged) EXPECT_NE(errors.find(text), std::string::npos) << c.name << ": " << text;
+  }
+}
+
+// A sequence's movie event holds the next line for the movie's length: the
+// data names "m.bik", the project ships its animated PNG.
+TEST_F(HeadlessRun, AMovieInASequenceHoldsTheNextLineForItsLength) {
+  ApngRecipe recipe;
+  recipe.width = 40;
+  recipe.height = 30;
+  recipe.delayMs = 100;
+  recipe.colours = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu};
+  data.Write("m.apng", WriteApng(recipe));
+  data.Write("seq.txt",
+             "Event system.PlayMovie(m.bik, -1, -1, 0, 0)\n"
+             "Lua print('after=' .. ticks)\n");
   data.Write("startup.lua",
-             "DoEvent(\"system.PlaySound(1)\")\n"
-             "DoEvent(\"system.PlayMovie(only-a-name)\")\n");
-  std::string errors;
-  ASSERT_EQ(Run({"--frames", "50"}, &errors), 0) << errors;
-  EXPECT_NE(errors.find("system.PlaySound(1)"), std::string::npos) << errors;
-  EXPECT_NE(errors.find("system.PlayMovie(only-a-name)"), std::string::npos) << errors;
-  EXPECT_NE(errors.find("Event Create Procedure returned NULL [answered \"Continue\"]"), std::string::npos) << errors;
+             "ticks = 0\n"
+             "DoLuaTimerEvent(100000, 16, 'ticks = ticks + 16', CreateChannel())\n"
+             "DoSequence('seq.txt')\n");
+  std::string log;
+  ASSERT_EQ(Run({"--frames", "60"}, &log), 0) << log;
+  const std::vector<std::string> after = Printed(log, "after");
+  ASSERT_EQ(after.size(), 1u) << log;
+  // Three frames of 100 ms: the last one is due at 200 ms, and the movie
+  // ends on the update after it.
+  EXPECT_GE(std::stoi(after[0]), 200 - 16) << log;  // the counter runs one timer step behind
+  EXPECT_LT(std::stoi(after[0]), 400) << log;
+  EXPECT_EQ(log.find("Event Create Procedure"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Message box"), std::string::npos) << log;
 }
 
 // The seed given with --set is the one the run uses: the same seed gives the

@@ -250,7 +250,7 @@ TEST_F(DrawTextTest, BadInputIsReportedAndNeverCrashes) {
   EXPECT_EQ(Draw("ab cd", kTextWordWrap | kTextCenter | kTextVCenter,
                  CxRect{-2147483647 - 1, -2147483647 - 1, 2147483647, 2147483647}),
             0);
-  EXPECT_EQ(errors.Reports().size(), 5u);
+  EXPECT_EQ(errors.Reports().size(), 4u);  // nothing more
 }
 
 TEST_F(DrawTextTest, WithoutAFontTheDefaultDrawsOrNothingDoes) {

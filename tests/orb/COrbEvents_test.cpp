@@ -58,6 +58,8 @@ public:
   int frames = 0;
   bool realErrorBoxes = false;  // shown and answered by clicks, else only logged
   std::function<void(EventsApp&)> onFrame;
+  // Channels run while someone listens; the game layer's rooms always do.
+  CxEventListener roomStandIn;
 };
 
 // The message box the display is running, if any.
@@ -195,8 +197,10 @@ TEST_F(OrbEventsTest, AMovieEventInASequenceHoldsTheNextLineForTheMoviesLength) 
   app.Main({"prog"});
   EXPECT_EQ(ElkGetErrorCount(), 0);
   ASSERT_NE(ended, 0u);
-  EXPECT_GE(ended - started, 300u);  // three frames of 100 ms
-  EXPECT_LT(ended - started, 600u);
+  // Three frames of 100 ms: the last one is due at 200 ms, and the movie
+  // ends on the update after it.
+  EXPECT_GE(ended - started, 200u);
+  EXPECT_LT(ended - started, 400u);
   EXPECT_EQ(movieAt.x, (800 - 40) / 2);
   EXPECT_EQ(movieAt.y, (600 - 30) / 2);
   EXPECT_EQ(hideCountDuring, 1);
@@ -258,8 +262,7 @@ TEST_F(OrbEventsTest, AChannelIsNotSteppedWhileItsEventsCodeRuns) {
                     "DoLuaEvent('after = 1')\n");
   EventsApp app(harness.Descriptor());
   app.realErrorBoxes = true;
-  CxEventListener roomStandIn;  // channels run while someone listens
-  int boxes = 0, boxFrames = 0, afterWhileBoxShown = 0, insideWhileBoxShown = 0, doneAt = -1;
+  int boxes = 0, boxFrames = 0, afterWhileBoxShown = 0, insideWhileBoxShown = 0, doneAt = -1, insideAtEnd = 0;
   CxCommonMessageBox* answered = nullptr;
   app.onFrame = [&](EventsApp& a) {
     if (CxCommonMessageBox* box = RunningBox()) {
@@ -276,6 +279,7 @@ TEST_F(OrbEventsTest, AChannelIsNotSteppedWhileItsEventsCodeRuns) {
     }
     if (doneAt < 0 && a.Lua("after") == 1) {
       doneAt = a.frames;
+      insideAtEnd = a.Lua("inside");
       a.RequestQuit();
     }
   };
@@ -283,7 +287,7 @@ TEST_F(OrbEventsTest, AChannelIsNotSteppedWhileItsEventsCodeRuns) {
   EXPECT_EQ(boxes, 1);
   EXPECT_EQ(insideWhileBoxShown, 0);
   EXPECT_EQ(afterWhileBoxShown, 0);
-  EXPECT_EQ(app.Lua("inside"), 1);
+  EXPECT_EQ(insideAtEnd, 1);
   EXPECT_GT(doneAt, 0);
 }
 
@@ -298,7 +302,6 @@ TEST_F(OrbEventsTest, QueuedDynamicLinesMayRunDuringTheCredits) {
                     "Dynamic Event system.RunScriptString(during = $pick)\n");
   harness.dir.Write("startup.lua", "DoSequence('seq.txt')\n");
   EventsApp app(harness.Descriptor());
-  CxEventListener roomStandIn;
   int creditFrames = 0, during = 0;
   app.onFrame = [&](EventsApp& a) {
     if (auto* credits = dynamic_cast<COrbCreditsDialog*>(CxDisplayTree::Modal())) {
