@@ -56,23 +56,37 @@ int CxWindowApp::ReadDesktopMetrics() {
   return 0;
 }
 
+namespace {
+
+// The callback the system box stands in front of. Kept here rather than in
+// the application, so a copy of the box's callback that outlives it (taken
+// by whoever installed a callback meanwhile) still finds what it needs.
+CxErrorCallback& CallbackBeforeSystemBox() {
+  static CxErrorCallback callback;
+  return callback;
+}
+
+int SystemErrorBox(int code, const char* text) {
+  // The callback before (by default: the log, which always reaches standard
+  // error) first; then the player sees it too when a desktop is there.
+  const CxErrorCallback before = CallbackBeforeSystemBox();
+  const int result = before ? before(code, text) : 0;
+  if (g_windowPort) g_windowPort->ShowSystemErrorBox(ElkErrorName(code), text);
+  return result;
+}
+
+}  // namespace
+
 void CxWindowApp::InstallSystemErrorBox() {
   if (m_systemErrorBoxInstalled) return;
   m_systemErrorBoxInstalled = true;
-  m_errorCallbackBefore = ElkSetErrorCallback([this](int code, const char* text) {
-    // The callback before (by default: the log, which always reaches
-    // standard error) first; then the player sees it too when a desktop is there.
-    const int result = m_errorCallbackBefore ? m_errorCallbackBefore(code, text) : 0;
-    if (g_windowPort) g_windowPort->ShowSystemErrorBox(ElkErrorName(code), text);
-    return result;
-  });
+  CallbackBeforeSystemBox() = ElkSetErrorCallback(&SystemErrorBox);
 }
 
 void CxWindowApp::RemoveSystemErrorBox() {
   if (!m_systemErrorBoxInstalled) return;
   m_systemErrorBoxInstalled = false;
-  ElkSetErrorCallback(std::move(m_errorCallbackBefore));
-  m_errorCallbackBefore = nullptr;
+  ElkSetErrorCallback(CallbackBeforeSystemBox());
 }
 
 void CxWindowApp::Create() {

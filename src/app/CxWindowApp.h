@@ -3,7 +3,6 @@
 // options, taking its messages one per main-loop iteration and turning them
 // into the application's input operations, activation and minimising.
 
-#include <functional>
 #include <memory>
 
 #include "app/CxApp.h"
@@ -111,5 +110,4 @@ private:
 
   bool m_hasWindow = false;
   bool m_systemErrorBoxInstalled = false;
-  std::function<int(int, const char*)> m_errorCallbackBefore;
 };
