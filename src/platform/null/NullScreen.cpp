@@ -1,5 +1,7 @@
 #include "platform/null/NullScreen.h"
 
+#include "graphics/CxDrawSurface.h"
+
 bool NullScreen::Open(int width, int height, int depth, bool fullScreen) {
   m_open = width > 0 && height > 0;
   m_fullScreen = fullScreen;
