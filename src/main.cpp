@@ -10,6 +10,7 @@
 #include "game/CHeartlineApp.h"
 #include "game/CommandLine.h"
 #include "game/HeartlineStartup.h"
+#include "game/PackCheck.h"
 #include "platform/ffmpeg/FfmpegMovie.h"
 #include "platform/null/NullAudio.h"
 #include "platform/null/NullClock.h"
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
     std::fputs(CommandLineUsage(), stdout);
     return 0;
   }
+  if (options.checkData) return RunPackCheck(options.dataDir, &ElkRegisterFfmpegMovieDrivers, stdout, stderr);
 
   HeartlineBackends backends;
   PosixSystem system("Heartline");

@@ -11,6 +11,13 @@ What it makes (each source table says more):
   sounds.tsv    effects synthesised by sox
   fonts.tsv     fonts copied from Debian packages, with their copyright files
 
+Beside the content the pack holds its own lists: "pack-manifest.tsv" (copied
+from data/pack-manifest.tsv: every file the code names, which the game's
+--check-data checker reads), "pack-provenance.tsv" (each output with the
+recipe or Debian package that made it) and "content.sha256" (the committed
+hash list, copied in; it is not a line of itself, so the checker can name
+every file whose bytes differ from it).
+
 The same sources on the same Debian release give the same bytes: fixed sizes,
 PNGs without time chunks, sox -R -D, sorted lists, no clock and no randomness.
 Every output is cached under a key made of its recipe, its inputs and the tool
@@ -41,6 +48,9 @@ SRC = DATA / "src"
 MARKER = ".heartline-content"
 # Bump to rebuild every cached output after a change of this script's output.
 RECIPE_VERSION = "1"
+MANIFEST = "pack-manifest.tsv"
+PROVENANCE = "pack-provenance.tsv"
+HASH_LIST = "content.sha256"
 
 
 class ContentError(Exception):
@@ -195,10 +205,11 @@ def digest(*parts):
 
 
 class Job:
-    def __init__(self, output, key, make, check=None):
+    def __init__(self, output, key, make, source, check=None):
         self.output = output  # path inside the data folder, "/" separators
         self.key = key  # cache key
         self.make = make  # () -> bytes
+        self.source = source  # what made it, for the provenance list: a recipe row or a Debian package
         self.check = check  # optional (Path) -> None, run on a fresh output
 
 
@@ -260,7 +271,8 @@ def picture_jobs(salt):
                 strip.save(buffer, format="PNG")
             return buffer.getvalue()
 
-        jobs.append(Job(output, digest(salt, "picture", output, width, height, tga, *svgs), make))
+        source = f"pictures.tsv: art/{template_name} {width}x{height}, {frames} frame{'s' if frames > 1 else ''}"
+        jobs.append(Job(output, digest(salt, "picture", output, width, height, tga, *svgs), make, source))
     return jobs
 
 
@@ -276,7 +288,7 @@ def sound_jobs(salt):
                 run(["sox", "-R", "-D", "-n", "-r", "22050", "-b", "16", "-c", "1", path] + arguments)
                 return Path(path).read_bytes()
 
-        jobs.append(Job(output, digest(salt, "sound", output, *arguments), make))
+        jobs.append(Job(output, digest(salt, "sound", output, *arguments), make, "sounds.tsv: sox " + effects))
     return jobs
 
 
@@ -292,11 +304,11 @@ def font_jobs(salt):
         for needed in (source_path, licence):
             if not needed.is_file():
                 raise ContentError(f"fonts.tsv:{number}: {needed} is missing (install the package {package})")
-        outputs[output] = source_path
-        copyrights[(folder + "/" if folder else "") + package + ".copyright"] = licence
-    for output, path in list(outputs.items()) + list(copyrights.items()):
+        outputs[output] = (source_path, f"debian:{package} {source_path}")
+        copyrights[(folder + "/" if folder else "") + package + ".copyright"] = (licence, f"debian:{package} {licence}")
+    for output, (path, source) in list(outputs.items()) + list(copyrights.items()):
         data = path.read_bytes()
-        jobs.append(Job(output, digest(salt, "copy", output, data), lambda data=data: data))
+        jobs.append(Job(output, digest(salt, "copy", output, data), lambda data=data: data, source))
     return jobs
 
 
@@ -311,7 +323,19 @@ def file_jobs(salt):
         output = path.relative_to(root).as_posix()
         data = path.read_bytes()
         check = lua_check if output.endswith(".lua") else None
-        jobs.append(Job(output, digest(salt, "copy", output, data), lambda data=data: data, check))
+        jobs.append(Job(output, digest(salt, "copy", output, data), lambda data=data: data, f"files/{output}", check))
+    return jobs
+
+
+def list_jobs(salt, content):
+    """The pack's own lists that are built: the manifest and the provenance of everything."""
+    manifest = (DATA / MANIFEST).read_bytes()
+    jobs = [Job(MANIFEST, digest(salt, "copy", MANIFEST, manifest), lambda: manifest, f"data/{MANIFEST}")]
+    rows = sorted([(job.output, job.source) for job in content + jobs])
+    text = "# Each file of the pack and what made it: a row of data/src or a Debian package.\n"
+    text += "".join(f"{output}\t{source}\n" for output, source in rows)
+    data = text.encode("utf-8")
+    jobs.append(Job(PROVENANCE, digest(salt, "copy", PROVENANCE, data), lambda: data, "data/tools/build_content.py"))
     return jobs
 
 
@@ -326,6 +350,10 @@ def all_jobs():
         *[p.read_bytes() for p in sorted(Path("/usr/share/fonts/truetype/dejavu").glob("DejaVuSans*.ttf"))],
     )
     jobs = file_jobs(salt) + picture_jobs(salt) + sound_jobs(salt) + font_jobs(salt)
+    for job in jobs:
+        if job.output.lower() in (MANIFEST.lower(), PROVENANCE.lower(), HASH_LIST.lower()):
+            raise ContentError(f"'{job.output}' is a name the pack's own lists use")
+    jobs += list_jobs(salt, jobs)
     seen = {}
     for job in jobs:
         folded = job.output.lower()
@@ -395,7 +423,7 @@ def build(out, cache, jobs, workers):
     wanted = {job.output for job in jobs}
     for path in sorted(out.rglob("*"), reverse=True):
         relative = path.relative_to(out).as_posix()
-        if path.is_file() and relative not in wanted and relative != MARKER:
+        if path.is_file() and relative not in wanted and relative not in (MARKER, HASH_LIST):
             path.unlink()
         elif path.is_dir() and not any(path.iterdir()):
             path.rmdir()
@@ -451,6 +479,10 @@ def main():
         hashes = hash_list(out, jobs)
         if arguments.write_hashes:
             write_atomic(arguments.write_hashes.resolve(), hashes.encode("utf-8"))
+        # The committed list travels with the pack, so the pack can be
+        # checked against it wherever it is copied.
+        committed = DATA / HASH_LIST
+        write_atomic(out / HASH_LIST, committed.read_bytes() if committed.is_file() else b"")
         if arguments.check:
             problems = compare(arguments.check.read_text(encoding="utf-8"), hashes)
             if problems:

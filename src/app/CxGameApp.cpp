@@ -72,6 +72,14 @@ void CxGameApp::Create() {
   CxCachedObject::SetCacheDir(cacheDir);
   if (!m_cdPath.IsEmpty()) NewFileSystem("<CDPath>", m_cdPath);
   NewFileSystem("<InstallPath>", m_installPath);
+  // A trace of every load that finds no file, with the room it happened
+  // in: names the data asks for and the pack lacks, even where the loader
+  // carries on without them.
+  if (GetBool("Engine", "TraceFileMisses", false)) {
+    ElkSetFileMissHook([this](const char* path) {
+      ElkLog("MISS %s (room %s)", path, m_currentRoom ? m_currentRoom->GetName().c_str() : "none");
+    });
+  }
 }
 
 CxFileSystem* CxGameApp::NewFileSystem(const char* macro, const char* path) { return ElkNewFileSystem(macro, path); }
@@ -153,6 +161,7 @@ void CxGameApp::Shutdown() {
   m_keyBinds.UnBindAll();
   m_console.reset();
   CxDisplayApp::Shutdown();
+  ElkSetFileMissHook(nullptr);
   ElkRemoveAllFileSystems();
   if (m_screenSaverWasOn) ElkSystem().SetScreenSaverEnabled(true);
   m_installPath.Clear();

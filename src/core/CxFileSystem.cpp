@@ -30,6 +30,8 @@ struct Registry {
   std::function<void(size_t)> progress;
   size_t progressChunk = 0;
   size_t progressCount = 0;
+  std::function<void(const char*)> missHook;
+  bool inMissHook = false;
 };
 
 // Never destroyed: static application objects close their files (and save
@@ -277,7 +279,11 @@ CxFileHandle* ElkFsOpen(const char* path, int flags) {
   CxFileSystem* fs = Find(path);
   if (!fs) return nullptr;
   CxFileHandle* handle = fs->OpenFile(ElkStripMacro(path), flags);
-  if (handle) AddLive(handle);
+  if (handle) {
+    AddLive(handle);
+  } else if (!(flags & (CBF_WRITE | CBF_CREATE | CBF_APPEND)) && !fs->FileExists(ElkStripMacro(path))) {
+    ElkNoteFileMiss(path);
+  }
   return handle;
 }
 
@@ -428,6 +434,17 @@ int ElkFsWriteWholeFile(const char* path, const void* data, size_t size) {
   CxFileSystem* fs = Find(path);
   if (!fs) return kErrCreateFile;
   return fs->WriteWholeFile(ElkStripMacro(path), data, size);
+}
+
+void ElkSetFileMissHook(std::function<void(const char* path)> hook) { Reg().missHook = std::move(hook); }
+
+void ElkNoteFileMiss(const char* path) {
+  Registry& reg = Reg();
+  // The hook may log, and a log listener may read files of its own.
+  if (!reg.missHook || reg.inMissHook) return;
+  reg.inMissHook = true;
+  reg.missHook(path ? path : "");
+  reg.inMissHook = false;
 }
 
 void ElkSetReadProgress(std::function<void(size_t)> progress, size_t chunkSize) {

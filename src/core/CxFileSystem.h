@@ -240,6 +240,14 @@ int ElkFsReadWholeFile(const char* path, std::string* out);
 /// Replaces the whole file (atomically in directories) without reporting.
 int ElkFsWriteWholeFile(const char* path, const void* data, size_t size);
 
+/// Called with the path of every read that finds no file (a trace of the
+/// names data asks for and the pack lacks). Existence tests never call it.
+/// An empty function turns it off.
+void ElkSetFileMissHook(std::function<void(const char* path)> hook);
+/// Tells the hook about a load that found no file, for loaders that test
+/// for the file before opening it.
+void ElkNoteFileMiss(const char* path);
+
 /// Splits later reads into chunks of chunkSize bytes and calls progress with
 /// the bytes read since the last call each time that count reaches
 /// chunkSize. An empty function (or chunk size 0) turns it off.

@@ -25,3 +25,4 @@ CxLogListener* ElkSetLogListener(CxLogListener* listener) {
 }
 
 void ElkSetLogToStderr(bool enabled) { g_toStderr = enabled; }
+bool ElkGetLogToStderr() { return g_toStderr; }

@@ -24,3 +24,4 @@ CxLogListener* ElkSetLogListener(CxLogListener* listener);
 
 /// Standard error copy on or off (tests that expect noisy errors switch it off).
 void ElkSetLogToStderr(bool enabled);
+bool ElkGetLogToStderr();

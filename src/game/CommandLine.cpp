@@ -29,6 +29,8 @@ const char* CommandLineUsage() {
          "  --replay FILE         play a recorded run headless; exit 3 where it diverges\n"
          "  --screenshot FILE     write the last presented frame to FILE as PNG\n"
          "  --audio-out FILE      with --headless or --replay: write what was heard to FILE as WAV\n"
+         "  --check-data          check the data folder given by --data and exit:\n"
+         "                        one line per finding, exit code 1 on any\n"
          "  --version             print the version and exit\n"
          "  --help                print this text and exit\n";
 }
@@ -61,6 +63,8 @@ bool ParseCommandLine(const std::vector<std::string>& words, CommandLine* out, s
       out->version = true;
     } else if (word == "--headless") {
       out->headless = true;
+    } else if (word == "--check-data") {
+      out->checkData = true;
     } else if (word == "--data") {
       if (!value(&out->dataDir)) return false;
     } else if (word == "--options") {
@@ -109,6 +113,10 @@ bool ParseCommandLine(const std::vector<std::string>& words, CommandLine* out, s
   // output can be written.
   if (!out->audioOutFile.empty() && !out->headless) {
     *error = "--audio-out needs --headless or --replay";
+    return false;
+  }
+  if (out->checkData && out->dataDir.empty()) {
+    *error = "--check-data needs --data DIR, the folder to check";
     return false;
   }
   if (!out->recordFile.empty() && !out->replayFile.empty()) {

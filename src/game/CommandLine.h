@@ -17,6 +17,7 @@ struct CommandLine {
   std::string replayFile;                                       // --replay FILE (implies --headless)
   std::string screenshotFile;                                   // --screenshot FILE
   std::string audioOutFile;                                     // --audio-out FILE (runs without a player only)
+  bool checkData = false;                                       // --check-data: check the pack in --data DIR
   bool help = false;
   bool version = false;
 };

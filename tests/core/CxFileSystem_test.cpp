@@ -8,6 +8,7 @@
 #include <climits>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -41,6 +42,7 @@ protected:
     ElkRemoveAllFileSystems();
     ElkSetDynamicFileSystems(false);
     ElkSetReadProgress(nullptr, 0);
+    ElkSetFileMissHook(nullptr);
   }
   TempDir dir;
 };
@@ -471,6 +473,38 @@ TEST_F(Vfs, ReadProgressIsCalledPerChunk) {
   ASSERT_EQ(ElkFsReadWholeFile("<D>big.bin", &out), 0);
   EXPECT_EQ(out.size(), 35u);
   EXPECT_EQ(calls, (std::vector<size_t>{10, 10, 10}));
+}
+
+TEST_F(Vfs, TheMissHookHearsOfReadsThatFindNoFileAndNothingElse) {
+  dir.Write("Common/here.txt", "here");
+  ElkNewFileSystem("<InstallPath>", dir.Path().c_str());
+  std::vector<std::string> misses;
+  ElkSetFileMissHook([&](const char* path) { misses.emplace_back(path); });
+  struct Case {
+    const char* what;
+    std::function<void()> run;
+    std::vector<std::string> heard;
+  };
+  std::string bytes;
+  const Case cases[] = {
+      {"a whole read of a missing file", [&] { ElkFsReadWholeFile("Common/gone.png", &bytes); }, {"Common/gone.png"}},
+      {"an open for reading", [&] { ElkFsOpen("<InstallPath>COMMON\\gone.wav", CBF_BINARY | CBF_READONLY); },
+       {"<InstallPath>COMMON\\gone.wav"}},
+      {"a file found in another case", [&] { ElkFsReadWholeFile("COMMON/HERE.TXT", &bytes); }, {}},
+      {"an existence test", [&] { ElkFsFileExists("Common/gone.png"); }, {}},
+      {"a file created for writing",
+       [&] { ElkFsClose(ElkFsOpen("Common/new.txt", CBF_BINARY | CBF_WRITE | CBF_CREATE)); }, {}},
+      {"a folder opened as a file", [&] { ElkFsOpen("Common", CBF_BINARY | CBF_READONLY); }, {"Common"}},
+  };
+  for (const Case& c : cases) {
+    misses.clear();
+    c.run();
+    EXPECT_EQ(misses, c.heard) << c.what;
+  }
+  ElkSetFileMissHook(nullptr);
+  misses.clear();
+  ElkFsReadWholeFile("Common/gone.png", &bytes);
+  EXPECT_TRUE(misses.empty());
 }
 
 TEST_F(Vfs, UnmountingClosesOpenFilesSafely) {

@@ -44,6 +44,16 @@ TEST(CommandLine, ReplayRunsHeadlessAndRecordingAndScreenshotsKeepTheirFiles) {
   EXPECT_FALSE(line.headless);  // a player's run with a window may be recorded
 }
 
+TEST(CommandLine, CheckDataTakesTheDataFolder) {
+  CommandLine line;
+  std::string error;
+  ASSERT_TRUE(ParseCommandLine({"heartline", "--check-data", "--data", "pack"}, &line, &error)) << error;
+  EXPECT_TRUE(line.checkData);
+  EXPECT_EQ(line.dataDir, "pack");
+  EXPECT_FALSE(ParseCommandLine({"heartline", "--check-data"}, &line, &error));
+  EXPECT_EQ(error, "--check-data needs --data DIR, the folder to check");
+}
+
 TEST(CommandLine, RefusesWhatItDoesNotUnderstand) {
   const std::vector<std::vector<std::string>> bad = {
       {"heartline", "--bogus"},       {"heartline", "--data"},          {"heartline", "--frames", "0"},
@@ -52,6 +62,7 @@ TEST(CommandLine, RefusesWhatItDoesNotUnderstand) {
       {"heartline", "--record", "a.replay", "--replay", "b.replay"},
       {"heartline", "--screenshot", ""},
       {"heartline", "--replay"},
+      {"heartline", "--check-data"},
   };
   for (const auto& words : bad) {
     CommandLine line;

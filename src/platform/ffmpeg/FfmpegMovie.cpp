@@ -460,7 +460,11 @@ int FfmpegMovie::Open(const char* fileName, int flags) {
     return ReportError(kErrOpenFile, "%s(%s) failed", verb, path.c_str());
   };
   // A missing file is this driver's failure to report, not the file layer's.
-  if (!ElkFsFileExists(fileName) || m->file.Open(fileName) != 0) return fail();
+  if (!ElkFsFileExists(fileName)) {
+    ElkNoteFileMiss(fileName);
+    return fail();
+  }
+  if (m->file.Open(fileName) != 0) return fail();
   uint8_t head[16] = {};
   size_t got = 0;
   m->file.Read(head, sizeof head, &got);
