@@ -14,6 +14,7 @@ PACKAGES=(
   libcups2-dev poppler-utils
   fonts-dejavu-core fonts-liberation2 fonts-dancingscript
   librsvg2-bin python3-pil sox lua5.1
+  zip pngquant optipng python3-fonttools
 )
 
 missing=()

@@ -7,8 +7,21 @@
 #include <cstring>
 
 #include "core/CxFileSystem.h"
+#include "core/CxLog.h"
 
 namespace {
+
+// What Windows editors put in front of a text: UTF-8 is read and its mark
+// kept for the write; UTF-16 holds a NUL in every other byte and cannot be
+// parsed line by line, so such a file is refused rather than misread.
+constexpr char kUtf8Bom[] = "\xEF\xBB\xBF";
+constexpr size_t kUtf8BomSize = 3;
+
+bool StartsWith(const std::string& text, const char* prefix, size_t size) {
+  return text.size() >= size && text.compare(0, size, prefix, size) == 0;
+}
+
+bool IsUtf16(const std::string& text) { return StartsWith(text, "\xFF\xFE", 2) || StartsWith(text, "\xFE\xFF", 2); }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -94,6 +107,15 @@ int CxOptions::Load(const char* path) {
   const int code = ElkFsReadWholeFile(m_filePath, &contents);
   if (code == kErrFileNotFound) return SetErrorCode(code);
   if (code != kErrNone) return ReportError(code, "Could not open %s", m_filePath.c_str());
+  if (IsUtf16(contents)) {
+    // Unbound, so that nothing written later can replace the player's file.
+    ElkLog("Options file %s is UTF-16 text, which is not read (save it as UTF-8); it is left as it is",
+           m_filePath.c_str());
+    m_filePath.Clear();
+    m_dirty = false;
+    return SetErrorCode(kErrInvalidFileType);
+  }
+  m_utf8Bom = StartsWith(contents, kUtf8Bom, kUtf8BomSize);
   ParseBuffer(std::move(contents));
   ReadExportFlag();
   m_dirty = false;
@@ -103,12 +125,20 @@ int CxOptions::Load(const char* path) {
 void CxOptions::LoadFromText(const char* text, size_t length) {
   Close();
   m_filePath.Clear();
-  ParseBuffer(std::string(text, length));
+  std::string contents(text, length);
+  if (IsUtf16(contents)) {
+    ElkLog("Options text is UTF-16, which is not read");
+    m_dirty = false;
+    return;
+  }
+  m_utf8Bom = StartsWith(contents, kUtf8Bom, kUtf8BomSize);
+  ParseBuffer(std::move(contents));
   ReadExportFlag();
   m_dirty = false;
 }
 
 void CxOptions::ParseBuffer(std::string text) {
+  if (StartsWith(text, kUtf8Bom, kUtf8BomSize)) text.erase(0, kUtf8BomSize);
   // Lines are cut in place: both line feed and carriage return end a line.
   text.push_back('\n');
   char* line = text.data();
@@ -149,7 +179,7 @@ int CxOptions::Save() {
     m_dirty = false;
     return SetErrorCode(kErrNone);
   }
-  const std::string text = ToText();
+  const std::string text = (m_utf8Bom ? std::string(kUtf8Bom, kUtf8BomSize) : std::string()) + ToText();
   // Directories replace the file atomically; read-only kinds (zips) refuse.
   const int code = ElkFsWriteWholeFile(m_filePath, text.data(), text.size());
   // A failed write leaves the store dirty: the old file is intact on disk and
@@ -162,6 +192,7 @@ int CxOptions::Save() {
 void CxOptions::Close() {
   Save();
   Clear();
+  m_utf8Bom = false;
   m_dirty = false;
 }
 

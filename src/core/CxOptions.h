@@ -90,12 +90,17 @@ public:
   float GetFloat(const char* section, const char* key, float def);
   CxString GetString(const char* section, const char* key, const char* def = "");
 
-  /// Close, bind to path (at most 255 bytes), read. 9 when the file is missing.
+  /// Close, bind to path (at most 255 bytes), read. 9 when the file is
+  /// missing. A leading UTF-8 byte-order mark is skipped and written back by
+  /// Save. A UTF-16 file is not read: 10, logged, and the store stays empty
+  /// and unbound, so the file is never overwritten.
   int Load(const char* path);
   /// Parses text as a file's contents; the store stays unbound and clean.
   void LoadFromText(const char* text, size_t length);
-  /// The store in the written form.
+  /// The store in the written form (without the byte-order mark Save adds).
   std::string ToText() const;
+  /// The file read began with a UTF-8 byte-order mark.
+  bool HasUtf8Bom() const { return m_utf8Bom; }
   void Close();
   /// Deletes every section; virtual so that stores keeping data about their
   /// variables can forget it with them.
@@ -139,4 +144,5 @@ private:
   bool m_dirty = false;
   bool m_export = false;
   bool m_noExistenceCheck = false;
+  bool m_utf8Bom = false;
 };

@@ -16,7 +16,13 @@ namespace {
 constexpr uint32_t kEndSignature = 0x06054b50;
 constexpr uint32_t kCentralSignature = 0x02014b50;
 constexpr uint32_t kLocalSignature = 0x04034b50;
+constexpr uint32_t kZip64EndSignature = 0x06064b50;
+constexpr uint32_t kZip64LocatorSignature = 0x07064b50;
+constexpr uint16_t kZip64ExtraId = 0x0001;
+constexpr uint32_t kZip64Marker = 0xFFFFFFFF;
 constexpr size_t kEndSize = 22;
+constexpr size_t kZip64EndSize = 56;
+constexpr size_t kZip64LocatorSize = 20;
 constexpr size_t kCentralSize = 46;
 constexpr size_t kLocalSize = 30;
 constexpr size_t kLongestComment = 65535;
@@ -31,6 +37,32 @@ uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 
 uint32_t Get32(const uint8_t* p) {
   return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
          (static_cast<uint32_t>(p[3]) << 24);
+}
+uint64_t Get64(const uint8_t* p) { return Get32(p) | (static_cast<uint64_t>(Get32(p + 4)) << 32); }
+
+// Fills the entry's fields that hold the Zip64 marker from its Zip64 extra
+// field, which carries them in this order: size, compressed size, local
+// header offset. False when the field is missing or too short.
+bool ReadZip64Extra(const uint8_t* extra, size_t length, CxZipFileSystem::Entry* entry) {
+  size_t position = 0;
+  while (position + 4 <= length) {
+    const uint16_t id = Get16(extra + position);
+    const size_t blockSize = Get16(extra + position + 2);
+    const uint8_t* block = extra + position + 4;
+    if (position + 4 + blockSize > length) return false;
+    if (id == kZip64ExtraId) {
+      size_t used = 0;
+      for (uint64_t* field : {&entry->size, &entry->compressedSize, &entry->localOffset}) {
+        if (*field != kZip64Marker) continue;
+        if (used + 8 > blockSize) return false;
+        *field = Get64(block + used);
+        used += 8;
+      }
+      return true;
+    }
+    position += 4 + blockSize;
+  }
+  return false;
 }
 
 voidpf ZipAlloc(voidpf, uInt items, uInt size) {
@@ -124,10 +156,6 @@ void CxZipFileSystem::Mount(const char* archivePath) {
     ReportError(kErrInvalidFileType, "%s is not a zip archive", path);
     return;
   }
-  if (fileSize > 0xFFFFFFFFLL) {
-    ReportError(kErrInvalidFileType, "%s is too large for a zip archive", path);
-    return;
-  }
 
   // The end record sits in the last 22 + 65535 bytes (its comment is at
   // most that long). The last signature whose comment fits the file wins.
@@ -158,12 +186,14 @@ void CxZipFileSystem::Mount(const char* archivePath) {
   m_directorySize = Get32(end + 12);
   m_directoryOffset = Get32(end + 16);
   m_commentLength = Get16(end + 20);
-  m_endOfDirectory = static_cast<uint32_t>(tailStart + found);
-  if (disk != 0 || directoryDisk != 0 || entriesOnDisk != m_entryTotal) {
+  m_endOfDirectory = static_cast<uint64_t>(tailStart + found);
+  const int zip64 = ReadZip64End(path);
+  if (zip64 < 0) return;
+  if (zip64 == 0 && (disk != 0 || directoryDisk != 0 || entriesOnDisk != m_entryTotal)) {
     ReportError(kErrInvalidFileType, "%s spans several disks, which zip mounts do not support", path);
     return;
   }
-  if (static_cast<uint64_t>(m_directorySize) + m_directoryOffset > m_endOfDirectory) {
+  if (m_directorySize > m_endOfDirectory || m_directoryOffset > m_endOfDirectory - m_directorySize) {
     ReportError(kErrInvalidFileType, "%s: the zip central directory lies outside the file", path);
     return;
   }
@@ -171,16 +201,64 @@ void CxZipFileSystem::Mount(const char* archivePath) {
 
   std::vector<uint8_t> directory;
   try {
-    directory.resize(m_directorySize);
+    directory.resize(static_cast<size_t>(m_directorySize));
   } catch (const std::bad_alloc&) {
-    ReportError(kErrOutOfMemory, "Could not allocate %u bytes for the central directory of %s", m_directorySize, path);
+    ReportError(kErrOutOfMemory, "Could not allocate %llu bytes for the central directory of %s",
+                static_cast<unsigned long long>(m_directorySize), path);
     return;
   }
-  if (!ReadArchive(static_cast<int64_t>(m_baseOffset) + m_directoryOffset, directory.data(), directory.size())) {
-    ReportError(kErrReadFile, "Unable to read %u bytes from %s", m_directorySize, path);
+  if (!ReadArchive(static_cast<int64_t>(m_baseOffset + m_directoryOffset), directory.data(), directory.size())) {
+    ReportError(kErrReadFile, "Unable to read %llu bytes from %s", static_cast<unsigned long long>(m_directorySize),
+                path);
     return;
   }
   ParseCentralDirectory(directory, fileSize);
+}
+
+int CxZipFileSystem::ReadZip64End(const char* path) {
+  // A locator right before the end record announces a Zip64 end record,
+  // which then holds the real entry count and directory size and offset.
+  if (m_endOfDirectory < kZip64LocatorSize) return 0;
+  const uint64_t locatorAt = m_endOfDirectory - kZip64LocatorSize;
+  uint8_t locator[kZip64LocatorSize];
+  if (!ReadArchive(static_cast<int64_t>(locatorAt), locator, sizeof locator) ||
+      Get32(locator) != kZip64LocatorSignature)
+    return 0;
+  if (Get32(locator + 4) != 0 || Get32(locator + 16) > 1) {
+    ReportError(kErrInvalidFileType, "%s spans several disks, which zip mounts do not support", path);
+    return -1;
+  }
+  // The record ends where the locator starts. Try just before the locator
+  // first (the usual record without extensible data, and the only place a
+  // reader can find it when other data was put in front of the archive),
+  // then where the locator says it is.
+  uint8_t record[kZip64EndSize];
+  bool found = false;
+  uint64_t recordAt = 0;
+  const uint64_t candidates[] = {locatorAt >= kZip64EndSize ? locatorAt - kZip64EndSize : locatorAt,
+                                 Get64(locator + 8)};
+  for (uint64_t candidate : candidates) {
+    if (candidate > locatorAt || locatorAt - candidate < kZip64EndSize) continue;
+    if (!ReadArchive(static_cast<int64_t>(candidate), record, sizeof record) || Get32(record) != kZip64EndSignature ||
+        Get64(record + 4) != locatorAt - candidate - 12)
+      continue;
+    recordAt = candidate;
+    found = true;
+    break;
+  }
+  if (!found) {
+    ReportError(kErrInvalidFileType, "%s: the zip64 end of central directory record is missing or damaged", path);
+    return -1;
+  }
+  if (Get32(record + 16) != 0 || Get32(record + 20) != 0 || Get64(record + 24) != Get64(record + 32)) {
+    ReportError(kErrInvalidFileType, "%s spans several disks, which zip mounts do not support", path);
+    return -1;
+  }
+  m_entryTotal = Get64(record + 32);
+  m_directorySize = Get64(record + 40);
+  m_directoryOffset = Get64(record + 48);
+  m_endOfDirectory = recordAt;
+  return 1;
 }
 
 int CxZipFileSystem::ParseCentralDirectory(const std::vector<uint8_t>& directory, int64_t fileSize) {
@@ -213,11 +291,18 @@ int CxZipFileSystem::ParseCentralDirectory(const std::vector<uint8_t>& directory
     entry.externalAttributes = Get32(p + 38);
     entry.localOffset = Get32(p + 42);
     entry.name.assign(reinterpret_cast<const char*>(p + kCentralSize), nameLength);
-    if (entry.compressedSize == 0xFFFFFFFFu || entry.size == 0xFFFFFFFFu || entry.localOffset == 0xFFFFFFFFu)
-      return ReportError(kErrInvalidFileType, "%s uses zip64 records, which zip mounts do not support", path);
+    if ((entry.compressedSize == kZip64Marker || entry.size == kZip64Marker || entry.localOffset == kZip64Marker) &&
+        !ReadZip64Extra(p + kCentralSize + nameLength, Get16(p + 30), &entry))
+      return ReportError(kErrInvalidFileType, "%s: a zip64 entry has no usable zip64 extra field", path);
     records.push_back(std::move(record));
     position = recordEnd;
   }
+  // A directory that ends early (a lying end record, a damaged record) would
+  // otherwise mount as a smaller or empty archive and look like success.
+  if (records.size() < m_entryTotal)
+    return ReportError(kErrInvalidFileType, "%s: the zip central directory holds %llu of the %llu entries it announces",
+                       path, static_cast<unsigned long long>(records.size()),
+                       static_cast<unsigned long long>(m_entryTotal));
 
   // Every entry's header and data must lie before the central directory and
   // apart from every other entry. Entries that share data multiply what a
@@ -228,8 +313,10 @@ int CxZipFileSystem::ParseCentralDirectory(const std::vector<uint8_t>& directory
             [](const Record* a, const Record* b) { return a->entry.localOffset < b->entry.localOffset; });
   for (size_t i = 0; i < byOffset.size(); ++i) {
     const Entry& entry = byOffset[i]->entry;
-    const uint64_t entryEnd =
-        static_cast<uint64_t>(entry.localOffset) + kLocalSize + byOffset[i]->nameLength + entry.compressedSize;
+    // Both below the directory offset (below the file size): the sum cannot wrap.
+    if (entry.localOffset > m_directoryOffset || entry.compressedSize > m_directoryOffset)
+      return ReportError(kErrInvalidFileType, "%s: zip entries overlap or run into the central directory", path);
+    const uint64_t entryEnd = entry.localOffset + kLocalSize + byOffset[i]->nameLength + entry.compressedSize;
     const uint64_t limit = i + 1 < byOffset.size() ? byOffset[i + 1]->entry.localOffset : m_directoryOffset;
     if (entryEnd > limit)
       return ReportError(kErrInvalidFileType, "%s: zip entries overlap or run into the central directory", path);
@@ -371,8 +458,10 @@ CxFileHandle* CxZipFileSystem::OpenFile(const char* name, int flags) {
     ReportError(kErrUnknown, "%s is encrypted in this Zip file, which is not supported", name);
     return nullptr;
   }
-  if ((entry->method == 0 && entry->compressedSize != entry->size) ||
-      (entry->method == 8 && entry->size > entry->compressedSize * kMaxDeflateRatio + kRatioSlack)) {
+  // size > compressed × ratio + slack, written so that no product can wrap.
+  const bool inflatesTooFar =
+      entry->size > kRatioSlack && (entry->size - kRatioSlack - 1) / kMaxDeflateRatio >= entry->compressedSize;
+  if ((entry->method == 0 && entry->compressedSize != entry->size) || (entry->method == 8 && inflatesTooFar)) {
     ReportError(kErrInvalidFileType, "%s in this Zip file declares sizes its data cannot have", name);
     return nullptr;
   }
@@ -381,13 +470,13 @@ CxFileHandle* CxZipFileSystem::OpenFile(const char* name, int flags) {
     return nullptr;
   }
   uint8_t local[kLocalSize];
-  const int64_t headerAt = static_cast<int64_t>(m_baseOffset) + entry->localOffset;
+  const int64_t headerAt = static_cast<int64_t>(m_baseOffset + entry->localOffset);
   if (!ReadArchive(headerAt, local, sizeof local) || Get32(local) != kLocalSignature) {
     ReportError(kErrInvalidFileType, "%s has a damaged header in this Zip file", name);
     return nullptr;
   }
   const uint64_t dataStart = static_cast<uint64_t>(headerAt) + kLocalSize + Get16(local + 26) + Get16(local + 28);
-  if (dataStart + entry->compressedSize > static_cast<uint64_t>(m_baseOffset) + m_directoryOffset) {
+  if (dataStart + entry->compressedSize > m_baseOffset + m_directoryOffset) {
     ReportError(kErrInvalidFileType, "%s runs outside its Zip file", name);
     return nullptr;
   }

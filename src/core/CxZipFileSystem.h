@@ -2,8 +2,11 @@
 // A zip archive mounted as a read-only file system. The central directory is
 // read and checked once at mount; entries, stored or deflated, stream from
 // the shared archive file in 16384-byte chunks with their CRC-32 checked.
-// Hostile archives (a directory outside the file, overlapping entries, sizes
-// that lie, streams that expand past their declared size) are refused.
+// Zip64 archives (more than 65,535 entries, sizes and offsets above 4 GiB)
+// are read through their Zip64 end record, locator and extra fields.
+// Hostile archives (a directory outside the file, a directory holding fewer
+// entries than announced, overlapping entries, sizes that lie, streams that
+// expand past their declared size) are refused.
 
 #include <cstdint>
 #include <memory>
@@ -27,7 +30,7 @@ public:
 
   /// Entries that can be served (unsafe names and unnamed records excluded).
   int GetEntryCount() const { return static_cast<int>(m_entries.size()); }
-  uint32_t GetBaseOffset() const { return m_baseOffset; }
+  uint64_t GetBaseOffset() const { return m_baseOffset; }
   static void SetMaxEntrySize(uint32_t bytes);
   static uint32_t GetMaxEntrySize();
 
@@ -73,7 +76,8 @@ public:
   struct Entry {
     std::string name;  // "\" turned into "/"
     uint16_t flags = 0, method = 0, time = 0, date = 0;
-    uint32_t crc = 0, compressedSize = 0, size = 0, localOffset = 0, externalAttributes = 0;
+    uint32_t crc = 0, externalAttributes = 0;
+    uint64_t compressedSize = 0, size = 0, localOffset = 0;
     bool folder = false;
   };
 
@@ -81,6 +85,10 @@ private:
   class OpenEntry;
 
   void Mount(const char* archivePath);
+  /// Replaces the end record's fields with its Zip64 end record's when a
+  /// locator precedes it: 1 when it did, 0 when there is no locator, −1
+  /// (reported) when the Zip64 records are unusable.
+  int ReadZip64End(const char* path);
   int ParseCentralDirectory(const std::vector<uint8_t>& directory, int64_t fileSize);
   const Entry* FindEntry(const char* name) const;
   /// Reads exactly size bytes at position of the archive; false on a short read.
@@ -93,11 +101,11 @@ private:
   CxFile m_archive;
   CxString m_archivePath;
   CxString m_archivePlatformPath;
-  uint32_t m_baseOffset = 0;
-  uint32_t m_endOfDirectory = 0;
-  uint32_t m_directorySize = 0;
-  uint32_t m_directoryOffset = 0;
-  uint16_t m_entryTotal = 0;
+  uint64_t m_baseOffset = 0;
+  uint64_t m_endOfDirectory = 0;  // where the directory ends: the Zip64 end record, or the end record
+  uint64_t m_directorySize = 0;
+  uint64_t m_directoryOffset = 0;
+  uint64_t m_entryTotal = 0;
   uint16_t m_commentLength = 0;
   std::vector<Entry> m_entries;
 };

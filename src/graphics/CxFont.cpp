@@ -73,8 +73,11 @@ void ElkUnregisterFontLoaders(const char* patterns) {
 
 void ElkRegisterEngineFontLoaders() {
   // Registering twice would take two entries for the same extension.
-  ElkUnregisterFontLoaders(".ttf;.tga");
+  ElkUnregisterFontLoaders(".ttf;.otf;.ttc;.tga");
+  // FreeType reads OpenType outlines too, and a collection's first face.
   ElkRegisterFontLoader(".ttf", &ElkLoadFreeTypeFont);
+  ElkRegisterFontLoader(".otf", &ElkLoadFreeTypeFont);
+  ElkRegisterFontLoader(".ttc", &ElkLoadFreeTypeFont);
   ElkRegisterFontLoader(".tga", &ElkLoadBitmapFont);
 }
 

@@ -1,6 +1,7 @@
 #include "graphics/CxFreeTypeFont.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <new>
 
 #include <ft2build.h>
@@ -10,6 +11,7 @@
 
 #include "base/CxClock.h"
 #include "core/CxFileSystem.h"
+#include "core/CxLog.h"
 #include "core/CxMemory.h"
 #include "graphics/CxDrawSurface.h"
 
@@ -131,6 +133,11 @@ int CxFreeTypeFont::Load(const char* fileName) {
     Unload();
     return ReportError(kErrOpenFile, "Unable to create font from buffer: %s", fileName);
   }
+  if (!FT_IS_SCALABLE(m_face) && m_face->num_fixed_sizes <= 0) {
+    Unload();
+    return ReportError(2, "Font %s has neither outlines nor bitmap sizes", fileName);
+  }
+  m_fileName = fileName;
   // Text is Unicode; faces without a Unicode map keep FreeType's choice.
   FT_Select_Charmap(m_face, FT_ENCODING_UNICODE);
   return m_error;
@@ -143,6 +150,9 @@ void CxFreeTypeFont::Unload() {
   if (m_face) FT_Done_Face(m_face);
   m_face = nullptr;
   m_faceSize = 0;
+  m_strikeLogged = false;
+  m_gapLogged = false;
+  m_fileName.clear();
   m_bytes.clear();
   m_bytes.shrink_to_fit();
   if (m_holdsLibrary) ReleaseLibrary();
@@ -152,9 +162,29 @@ void CxFreeTypeFont::Unload() {
 bool CxFreeTypeFont::SetPixelSize(int size) {
   if (!m_face) return false;
   if (m_faceSize == size) return true;
-  if (FT_Set_Pixel_Sizes(m_face, 0, static_cast<FT_UInt>(size)) != 0) return false;
+  if (FT_IS_SCALABLE(m_face)) {
+    if (FT_Set_Pixel_Sizes(m_face, 0, static_cast<FT_UInt>(size)) != 0) return false;
+  } else {
+    // Only bitmap strikes: the one nearest in height serves every size (the
+    // smaller on a tie, so the text stays inside the line it was laid out for).
+    int best = 0;
+    for (int i = 1; i < m_face->num_fixed_sizes; ++i)
+      if (std::abs(StrikeHeight(i) - size) < std::abs(StrikeHeight(best) - size)) best = i;
+    if (FT_Select_Size(m_face, best) != 0) return false;
+    if (StrikeHeight(best) != size && !m_strikeLogged) {
+      m_strikeLogged = true;
+      ElkLog("Font %s has no outlines, only bitmap sizes: %d-pixel text is drawn at its %d-pixel size",
+             m_fileName.c_str(), size, StrikeHeight(best));
+    }
+  }
   m_faceSize = size;
   return true;
+}
+
+int CxFreeTypeFont::StrikeHeight(int strike) const {
+  const FT_Bitmap_Size& bitmapSize = m_face->available_sizes[strike];
+  // The nominal size in pixels; some files leave it out and give only the height.
+  return bitmapSize.y_ppem > 0 ? static_cast<int>((bitmapSize.y_ppem + 32) >> 6) : bitmapSize.height;
 }
 
 const CxFreeTypeFont::ST_GLYPH* CxFreeTypeFont::Lookup(uint32_t character, int size) {
@@ -205,6 +235,16 @@ int CxFreeTypeFont::DrawGlyph(CxDrawSurface* surface, int x, int y, uint32_t cha
                               uint32_t flags) {
   size = ResolveSize(size);
   const ST_GLYPH* entry = Lookup(character, size);
+  if (entry && !entry->glyph && !FT_IS_SCALABLE(m_face)) {
+    // Bitmap strikes often cover only part of the character set: what they
+    // lack is left out, with one line for the whole font, not one error each.
+    if (!m_gapLogged) {
+      m_gapLogged = true;
+      ElkLog("Font %s has no bitmap for U+%04lX at %d pixels; such characters are left out", m_fileName.c_str(),
+             static_cast<unsigned long>(character), size);
+    }
+    return 0;
+  }
   if (!entry || !entry->glyph) {
     ReportError(kErrUnknown, "Unable to load glyph for '%08lx'", static_cast<unsigned long>(character));
     return 0;

@@ -2,7 +2,8 @@
 // A TrueType (or OpenType) font rasterised by FreeType 2, with a cache of
 // the 128 glyphs made last per font. Sizes are in pixels; 0 means 12. All
 // FreeType fonts share one FreeType library, made with the engine's
-// allocator by the first font and released with the last.
+// allocator by the first font and released with the last. A font that holds
+// only bitmap strikes draws every size with its nearest strike (logged once).
 
 #include <cstdint>
 #include <string>
@@ -33,12 +34,14 @@ public:
   ~CxFreeTypeFont() override;
 
   /// Reads the file through the file system and makes a face from its
-  /// bytes. Errors: 2 "Unable to load font: %s" (missing or empty file),
-  /// 2 "Unable to create font from buffer: %s".
+  /// bytes (the first face of a collection). Errors: 2 "Unable to load font:
+  /// %s" (missing or empty file), 2 "Unable to create font from buffer: %s",
+  /// 2 "Font %s has neither outlines nor bitmap sizes".
   int Load(const char* fileName) override;
   void Unload() override;
   /// Draws with the top of the line at y. Errors: 13 "Unable to load glyph
   /// for '%08lx'", 13 "Unknown glyph format" (nothing is drawn either way).
+  /// A bitmap-only font skips characters its strike lacks (logged once).
   int DrawGlyph(CxDrawSurface* surface, int x, int y, uint32_t character, uint32_t color, int size,
                 uint32_t flags) override;
   /// The glyph's advance in whole pixels; 0 when it cannot be made.
@@ -59,6 +62,8 @@ private:
   /// (replacing the oldest entry when the cache is full). Null without a face.
   const ST_GLYPH* Lookup(uint32_t character, int size);
   bool SetPixelSize(int size);
+  /// Pixel height of bitmap strike number strike of the face.
+  int StrikeHeight(int strike) const;
 
   std::string m_bytes;  // the font file; the face reads it for its whole life
   FT_Face m_face = nullptr;
@@ -66,9 +71,12 @@ private:
   int m_faceSize = 0;  // pixel size the face is set to (0: none yet)
   int m_rasterCount = 0;
   bool m_holdsLibrary = false;
+  bool m_strikeLogged = false;  // the nearest-strike line is written once per font
+  bool m_gapLogged = false;     // so is the line about characters a strike lacks
+  std::string m_fileName;
 };
 
-/// The loader of ".ttf" files (never null when memory allows).
+/// The loader of ".ttf", ".otf" and ".ttc" files (never null when memory allows).
 CxFont* ElkLoadFreeTypeFont(const char* fileName);
 
 /// Number of live references to the shared FreeType library (for tests).

@@ -64,6 +64,57 @@ bool Refuse(PngJob& job, const char* text) {
   return false;
 }
 
+/// What a tRNS chunk makes of the picture: nothing (no chunk, or every
+/// entry opaque), one colour key, or an alpha channel.
+struct Transparency {
+  int colourKey = -1;  // raw surface value
+  bool toAlpha = false;
+};
+
+Transparency ReadTransparency(png_structp png, png_infop info, int colorType, int bitDepth) {
+  Transparency result;
+  png_bytep alpha = nullptr;
+  int count = 0;
+  png_color_16p colour = nullptr;
+  if (!png_get_valid(png, info, PNG_INFO_tRNS) || !png_get_tRNS(png, info, &alpha, &count, &colour)) return result;
+  if (colorType == PNG_COLOR_TYPE_PALETTE) {
+    // One fully transparent index and the rest opaque is what a keyed
+    // picture saved as a palette looks like: it stays 8-bit with that key.
+    // Soft edges, or several clear indices, need real alpha.
+    int clear = -1, clearCount = 0;
+    bool partial = false;
+    for (int i = 0; alpha && i < count; ++i) {
+      if (alpha[i] == 0) {
+        if (clear < 0) clear = i;
+        ++clearCount;
+      } else if (alpha[i] != 255) {
+        partial = true;
+      }
+    }
+    if (partial || clearCount > 1)
+      result.toAlpha = true;
+    else if (clearCount == 1)
+      result.colourKey = clear;
+    return result;
+  }
+  if (!colour || (colorType != PNG_COLOR_TYPE_RGB && colorType != PNG_COLOR_TYPE_GRAY)) return result;
+  if (bitDepth == 16) {
+    // Cut to 8 bits, a key would also hide the colour's 255 neighbours.
+    result.toAlpha = true;
+    return result;
+  }
+  const int top = (1 << bitDepth) - 1;
+  if (colorType == PNG_COLOR_TYPE_RGB) {
+    if (colour->red > top || colour->green > top || colour->blue > top) return result;  // matches no pixel
+    // The 24-bit raw form: first byte (blue) in bits 16–23, red in the low byte.
+    result.colourKey = (colour->blue << 16) | (colour->green << 8) | colour->red;
+  } else {
+    if (colour->gray > top) return result;
+    result.colourKey = colour->gray * 255 / top;  // the level as widened to 8 bits
+  }
+  return result;
+}
+
 /// Reads the picture into job.surface. Holds no object with a destructor:
 /// libpng leaves through longjmp on error.
 bool Run(PngJob& job) {
@@ -89,11 +140,19 @@ bool Run(PngJob& job) {
   if (storedBytes > kMaxInflateRatio * job.size + kInflateSlack)
     return Refuse(job, "Image data is larger than the file can hold");
 
+  const Transparency transparency = ReadTransparency(png, info, colorType, bitDepth);
+
   // The layout change happens in libpng's row transformations, while each
   // row is decoded into its place in the surface.
   if (bitDepth == 16) png_set_strip_16(png);
-  if (colorType == PNG_COLOR_TYPE_PALETTE && bitDepth < 8) png_set_packing(png);
-  if (colorType == PNG_COLOR_TYPE_GRAY && bitDepth < 8) png_set_expand_gray_1_2_4_to_8(png);
+  if (transparency.toAlpha) {
+    if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+    png_set_tRNS_to_alpha(png);
+    if (colorType == PNG_COLOR_TYPE_GRAY) png_set_gray_to_rgb(png);
+  } else {
+    if (colorType == PNG_COLOR_TYPE_PALETTE && bitDepth < 8) png_set_packing(png);
+    if (colorType == PNG_COLOR_TYPE_GRAY && bitDepth < 8) png_set_expand_gray_1_2_4_to_8(png);
+  }
   if (colorType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
   png_set_bgr(png);
   if (png_get_interlace_type(png, info) != PNG_INTERLACE_NONE) png_set_interlace_handling(png);
@@ -106,7 +165,10 @@ bool Run(PngJob& job) {
     return false;
   if (png_get_rowbytes(png, info) != static_cast<size_t>(surface->GetPitch()))
     return Refuse(job, "Row length does not match the surface");
-  if (colorType == PNG_COLOR_TYPE_PALETTE) {
+  if (transparency.colourKey >= 0) surface->SetColorKey(transparency.colourKey);
+  if (transparency.toAlpha) {
+    // Expanded to B, G, R, A: no palette to copy.
+  } else if (colorType == PNG_COLOR_TYPE_PALETTE) {
     png_colorp entries = nullptr;
     int count = 0;
     if (png_get_PLTE(png, info, &entries, &count) && count > 0) {

@@ -105,6 +105,8 @@ std::unique_ptr<CxAudioDecoder> CxAudioDecoder::Open(const uint8_t* bytes, size_
       *why = reason;
       return nullptr;
     }
+    if (info.formatTag == CxWavInfo::kFormatMpegLayer3)
+      return CxMp3Decoder::Open(bytes + info.dataOffset, info.dataSize, why);
     return std::make_unique<CxWavDecoder>(bytes, info);
   }
   if (name && EndsWithNoCase(name, ".wav")) {

@@ -12,7 +12,8 @@ public:
   virtual ~CxAudioDecoder() = default;
 
   /// Opens the decoder that fits the image: RIFF WAVE images (PCM 8/16, IMA
-  /// ADPCM) as WAV, anything else as MP3. A non-RIFF image whose name ends in
+  /// ADPCM) as WAV, RIFF WAVE images of MP3 frames (format 0x55) and
+  /// anything else as MP3. A non-RIFF image whose name ends in
   /// ".wav" is refused without a try. Borrows bytes for the decoder's life.
   /// nullptr, with why set, when the image is no sound this engine plays.
   static std::unique_ptr<CxAudioDecoder> Open(const uint8_t* bytes, size_t size, const char* name, std::string* why);

@@ -11,6 +11,12 @@ constexpr int kFormatExtensible = 0xFFFE;
 constexpr int kMinRate = 1000;
 constexpr int kMaxRate = 384000;
 
+// Sizes a writer leaves when it cannot go back to fill them in (it wrote to
+// a pipe, or the recording never ended cleanly): 0, 0xFFFFFFFF, and the
+// placeholder sox writes. The data then runs to the end of the file.
+bool IsUnknownRiffSize(uint32_t size) { return size == 0 || size == 0xFFFFFFFFu; }
+bool IsUnknownDataSize(uint32_t size) { return size == 0xFFFFFFFFu || size == 0x7FFFF000u; }
+
 bool Fail(CxWavInfo* out, const char** why, const char* text) {
   *out = CxWavInfo();
   if (why) *why = text;
@@ -33,12 +39,20 @@ bool CxWavInfo::Read(const uint8_t* bytes, size_t size, CxWavInfo* out, const ch
   *out = CxWavInfo();
   if (!bytes || size < 12 || std::memcmp(bytes, "RIFF", 4) != 0 || std::memcmp(bytes + 8, "WAVE", 4) != 0)
     return Fail(out, why, "not a RIFF WAVE file");
-  const uint64_t riffEnd = 8ull + ElkReadLe32(bytes + 4);
-  if (riffEnd > size) return Fail(out, why, "file is shorter than its RIFF header says");
+  const uint32_t riffSize = ElkReadLe32(bytes + 4);
+  const bool riffUnknown = IsUnknownRiffSize(riffSize);
+  // A RIFF size past the end is a truncated or lying file, unless the data
+  // chunk turns out to be one of unknown size (its writer could fill in
+  // neither); the walk stops at the real end either way.
+  const bool riffPastEnd = !riffUnknown && 8ull + riffSize > size;
+  const uint64_t riffEnd = riffUnknown || riffPastEnd ? size : 8ull + riffSize;
+  const char* const pastEnd =
+      riffPastEnd ? "file is shorter than its RIFF header says" : "chunk runs past the end of the file";
 
   const uint8_t* fmt = nullptr;
   uint32_t fmtSize = 0;
   bool haveData = false;
+  bool dataToEnd = false;
   bool haveFact = false;
   uint32_t factSamples = 0;
   uint64_t pos = 12;
@@ -46,11 +60,20 @@ bool CxWavInfo::Read(const uint8_t* bytes, size_t size, CxWavInfo* out, const ch
     const uint8_t* chunk = bytes + pos;
     const uint32_t chunkSize = ElkReadLe32(chunk + 4);
     const uint64_t body = pos + 8;
-    if (body + chunkSize > riffEnd) return Fail(out, why, "chunk runs past the end of the file");
+    const bool isData = std::memcmp(chunk, "data", 4) == 0 && !haveData;
+    // An empty data chunk is one of unknown size only when the RIFF size is
+    // unknown too; otherwise it is a sound of no samples.
+    if (isData && (IsUnknownDataSize(chunkSize) || (chunkSize == 0 && (riffUnknown || riffPastEnd)))) {
+      haveData = dataToEnd = true;
+      out->dataOffset = static_cast<size_t>(body);
+      out->dataSize = static_cast<size_t>(riffEnd - body);
+      break;  // nothing can follow data that runs to the end
+    }
+    if (body + chunkSize > riffEnd) return Fail(out, why, pastEnd);
     if (std::memcmp(chunk, "fmt ", 4) == 0 && !fmt) {
       fmt = bytes + body;
       fmtSize = chunkSize;
-    } else if (std::memcmp(chunk, "data", 4) == 0 && !haveData) {
+    } else if (isData) {
       haveData = true;
       out->dataOffset = static_cast<size_t>(body);
       out->dataSize = chunkSize;
@@ -61,6 +84,7 @@ bool CxWavInfo::Read(const uint8_t* bytes, size_t size, CxWavInfo* out, const ch
     // Chunks are padded to an even length.
     pos = body + chunkSize + (chunkSize & 1u);
   }
+  if (riffPastEnd && !dataToEnd) return Fail(out, why, pastEnd);
   if (!fmt || fmtSize < 16) return Fail(out, why, "no format chunk");
   if (!haveData) return Fail(out, why, "no data chunk");
 
@@ -98,6 +122,11 @@ bool CxWavInfo::Read(const uint8_t* bytes, size_t size, CxWavInfo* out, const ch
     if (rest >= static_cast<unsigned>(header)) frames += 1 + (rest - header) / header * 8;
     // The encoder pads the last block; the fact chunk tells the true count.
     if (haveFact && factSamples < frames) frames = factSamples;
+  } else if (tag == kFormatMpegLayer3) {
+    // MPEG frames carry their own sizes; the decoder finds the length. The
+    // fact chunk, when present, says how many frames the encoder put in.
+    samplesPerBlock = 0;
+    frames = haveFact ? factSamples : 0;
   } else {
     return Fail(out, why, "unsupported WAV encoding");
   }

@@ -238,3 +238,67 @@ TEST(CxOptions, UnwritableFileReportsAndLosesNothing) {
   ::chmod((dir.Path() + "locked").c_str(), 0700);
   EXPECT_EQ(dir.Read("locked/opts.ini"), original);
 }
+
+// Files saved by Windows editors: a UTF-8 byte-order mark reads like the
+// same file without it and is written back; UTF-16 is refused and left alone.
+TEST(CxOptions, AUtf8ByteOrderMarkIsSkippedAndWrittenBack) {
+  TempDir dir;
+  ErrorRecorder errors;
+  const std::string bom = "\xEF\xBB\xBF";
+  for (const std::string& text : {std::string("[Engine]\nMaxErrorCount=3\n\n[Engine.Window]\nRect=0, 0, 799, 599\n"),
+                                  std::string("[Engine]\r\nMaxErrorCount = 3 ; notepad\r\n[Engine.Window]\r\n"
+                                              "Rect=0, 0, 799, 599\r\n")}) {
+    CxOptions plain;
+    plain.LoadFromText(text.data(), text.size());
+    const std::string path = dir.Write("bom.ini", bom + text);
+    {
+      CxOptions options(path.c_str());
+      EXPECT_EQ(options.GetError(), 0);
+      EXPECT_TRUE(options.HasUtf8Bom());
+      EXPECT_EQ(options.SectionCount(), 2);
+      EXPECT_EQ(options.GetInt("Engine", "MaxErrorCount", 0), 3);  // the first section is not hidden
+      EXPECT_EQ(options.ToText(), plain.ToText());
+      options.SetString("Engine", "MaxErrorCount", "3");  // same value, but a change
+    }
+    EXPECT_EQ(dir.Read("bom.ini"), bom + plain.ToText());
+    {
+      CxOptions options(path.c_str());
+      options.SetInt("Engine", "MaxErrorCount", 5);
+    }
+    plain.SetInt("Engine", "MaxErrorCount", 5);
+    EXPECT_EQ(dir.Read("bom.ini"), bom + plain.ToText());
+  }
+  // A file without the mark is not given one.
+  const std::string path = dir.Write("plain.ini", "[A]\nx=1\n");
+  {
+    CxOptions options(path.c_str());
+    EXPECT_FALSE(options.HasUtf8Bom());
+    options.SetInt("A", "x", 2);
+  }
+  EXPECT_EQ(dir.Read("plain.ini"), "[A]\nx=2\n");
+}
+
+TEST(CxOptions, Utf16FilesAreRefusedNamedInTheLogAndNeverOverwritten) {
+  TempDir dir;
+  // "[A]\r\nx=1\r\n" as Notepad's "Unicode" and "Unicode big endian" write it.
+  std::string little = "\xFF\xFE", big = "\xFE\xFF";
+  for (char c : std::string("[A]\r\nx=1\r\n")) {
+    little += c, little += '\0';
+    big += '\0', big += c;
+  }
+  for (const std::string& bytes : {little, big}) {
+    const std::string path = dir.Write("wide.ini", bytes);
+    ErrorRecorder errors;
+    LogCapture log;
+    {
+      CxOptions options;
+      EXPECT_EQ(options.Load(path.c_str()), 10);
+      EXPECT_EQ(options.SectionCount(), 0);
+      EXPECT_TRUE(log.Contains("Options file " + path + " is UTF-16 text"));
+      options.SetInt("A", "x", 2);
+      EXPECT_EQ(options.Save(), 0);
+    }
+    EXPECT_EQ(dir.Read("wide.ini"), bytes);
+    EXPECT_EQ(log.Lines().size(), 1u);
+  }
+}

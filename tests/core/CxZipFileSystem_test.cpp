@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <climits>
+#include <cstdio>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -525,7 +529,7 @@ INSTANTIATE_TEST_SUITE_P(
                                      return TwoFiles(zip);
                                    },
                                    " spans several disks, which zip mounts do not support"},
-                    BadArchiveCase{"Zip64Sizes",
+                    BadArchiveCase{"Zip64SizesWithoutTheirExtraField",
                                    [] {
                                      ZipWriter zip;
                                      ZipEntry e;
@@ -535,7 +539,103 @@ INSTANTIATE_TEST_SUITE_P(
                                      zip.Add(e);
                                      return zip.Build();
                                    },
-                                   " uses zip64 records, which zip mounts do not support"}),
+                                   ": a zip64 entry has no usable zip64 extra field"},
+                    BadArchiveCase{"Zip64ExtraFieldTooShort",
+                                   [] {
+                                     ZipWriter zip;
+                                     zip.zip64 = true;
+                                     ZipEntry e;
+                                     e.name = "a.txt";
+                                     e.data = "abc";
+                                     e.extra = std::string("\x01\x00\x08\x00\x03\0\0\0\0\0\0\0", 12);  // size only
+                                     zip.Add(e);
+                                     return zip.Build();
+                                   },
+                                   ": a zip64 entry has no usable zip64 extra field"},
+                    BadArchiveCase{"Zip64ExtraFieldRunsPastItsRecord",
+                                   [] {
+                                     ZipWriter zip;
+                                     zip.zip64 = true;
+                                     ZipEntry e;
+                                     e.name = "a.txt";
+                                     e.data = "abc";
+                                     e.extra = std::string("\x01\x00\xff\x00", 4) + std::string(24, '\0');
+                                     zip.Add(e);
+                                     return zip.Build();
+                                   },
+                                   ": a zip64 entry has no usable zip64 extra field"},
+                    BadArchiveCase{"FewerEntriesThanAnnounced",
+                                   [] {
+                                     ZipWriter zip;
+                                     zip.entryCount = 3;
+                                     return TwoFiles(zip);
+                                   },
+                                   ": the zip central directory holds 2 of the 3 entries it announces"},
+                    BadArchiveCase{"DirectoryEndsAtADamagedRecord",
+                                   [] {
+                                     ZipWriter zip;
+                                     std::string bytes = TwoFiles(zip);
+                                     bytes[zip.directoryStart + 46 + 5] = 'X';  // second record's signature
+                                     return bytes;
+                                   },
+                                   ": the zip central directory holds 1 of the 2 entries it announces"},
+                    BadArchiveCase{"Zip64FewerEntriesThanAnnounced",
+                                   [] {
+                                     ZipWriter zip;
+                                     zip.zip64 = true;
+                                     zip.entryCount = 70000;
+                                     return TwoFiles(zip);
+                                   },
+                                   ": the zip central directory holds 2 of the 70000 entries it announces"},
+                    BadArchiveCase{"Zip64EndRecordMissing",
+                                   [] {
+                                     ZipWriter zip;
+                                     zip.zip64 = true;
+                                     std::string bytes = TwoFiles(zip);
+                                     bytes[zip.zip64EndStart] = 'X';
+                                     return bytes;
+                                   },
+                                   ": the zip64 end of central directory record is missing or damaged"},
+                    BadArchiveCase{"Zip64DirectoryBeyondTheFile",
+                                   [] {
+                                     ZipWriter zip;
+                                     zip.zip64 = true;
+                                     zip.directoryOffset = 0x7FFFFFFFFFFFFFF0ull;
+                                     return TwoFiles(zip);
+                                   },
+                                   ": the zip central directory lies outside the file"},
+                    BadArchiveCase{"Zip64DirectorySizeWraps",
+                                   [] {
+                                     ZipWriter zip;
+                                     zip.zip64 = true;
+                                     zip.directorySize = 0xFFFFFFFFFFFFFFFFull;
+                                     return TwoFiles(zip);
+                                   },
+                                   ": the zip central directory lies outside the file"},
+                    BadArchiveCase{"Zip64OffsetsThatWrap",
+                                   [] {
+                                     ZipWriter zip;
+                                     zip.zip64 = true;
+                                     ZipEntry e;
+                                     e.name = "a.txt";
+                                     e.data = "abc";
+                                     std::string extra("\x01\x00\x18\x00", 4);
+                                     extra += std::string("\x03\0\0\0\0\0\0\0", 8);  // size
+                                     extra += std::string(8, '\xff');                // compressed size
+                                     extra += std::string(8, '\0');                  // offset
+                                     e.extra = extra;
+                                     zip.Add(e);
+                                     return zip.Build();
+                                   },
+                                   ": zip entries overlap or run into the central directory"},
+                    BadArchiveCase{"Zip64SpannedArchive",
+                                   [] {
+                                     ZipWriter zip;
+                                     zip.zip64 = true;
+                                     zip.disk = 1;
+                                     return TwoFiles(zip);
+                                   },
+                                   " spans several disks, which zip mounts do not support"}),
     [](const testing::TestParamInfo<BadArchiveCase>& info) { return info.param.name; });
 
 TEST_F(Zip, MissingArchiveLeavesAnEmptyMountWithTheFilesError) {
@@ -597,4 +697,149 @@ TEST_F(Zip, ArchiveInsideAnotherMountAndUnmountWithOpenEntries) {
   EXPECT_EQ(file.Read(buffer, sizeof buffer), 0);
   ElkRemoveFileSystem("<Pack>");
   EXPECT_NE(file.Read(buffer, sizeof buffer), 0);  // refused, not a read of freed memory
+}
+
+// ---------------------------------------------------------------------------
+// Zip64 and archives of more than 65,535 entries
+
+TEST_F(Zip, Zip64RecordsWithDataInFrontReadBack) {
+  ErrorRecorder errors;
+  ZipWriter zip;
+  zip.zip64 = true;
+  zip.prefix = std::string(1000, 'P');
+  zip.AddFile("a.txt", Pattern(500));
+  zip.AddFile("Common/b.bin", Pattern(70000), 0);
+  zip.AddFolder("Common/");
+  CxZipFileSystem* fs = Mount(zip.Build());
+  ASSERT_EQ(fs->GetError(), 0);
+  EXPECT_EQ(fs->GetEntryCount(), 3);
+  EXPECT_EQ(fs->GetBaseOffset(), 1000u);
+  EXPECT_TRUE(ElkFsDirectoryExists("<Zip>Common"));
+  for (const auto& [name, size] : {std::pair<const char*, size_t>{"<Zip>a.txt", 500}, {"<Zip>common/B.bin", 70000}}) {
+    const Result r = ReadAll(name);
+    EXPECT_EQ(r.read, 0) << name;
+    EXPECT_EQ(r.close, 0) << name;
+    EXPECT_EQ(r.bytes, Pattern(size)) << name;
+  }
+}
+
+// Archives written by Info-ZIP's zip, read back against the files it packed.
+struct InfoZipCase {
+  const char* name;
+  const char* command;  // run in the folder that holds "files/"; writes "out.zip"
+  size_t prefix;        // bytes put in front of the archive afterwards
+  const char* piped;    // the file zip read from its standard input (entry "-"), if any
+};
+
+class ZipFromInfoZip : public testing::TestWithParam<InfoZipCase> {
+protected:
+  void TearDown() override { ElkRemoveAllFileSystems(); }
+  TempDir dir;
+};
+
+TEST_P(ZipFromInfoZip, EveryFileReadsBackAsPacked) {
+  const InfoZipCase& c = GetParam();
+  if (FindTool("zip").empty()) GTEST_SKIP() << "no Info-ZIP zip (Debian package zip) installed";
+  const std::map<std::string, std::string> files = {{"files/a.txt", "hello world\n"},
+                                                    {"files/empty.txt", ""},
+                                                    {"files/Sub/pattern.bin", Pattern(200000)},
+                                                    {"files/Sub/stored.bin", std::string(3000, 'z')}};
+  for (const auto& [name, bytes] : files) dir.Write(name, bytes);
+  ASSERT_TRUE(RunCommand("cd " + ShellQuote(dir.Path()) + " && " + c.command));
+  const std::string archive = dir.Read("out.zip");
+  ErrorRecorder errors;
+  auto* fs = static_cast<CxZipFileSystem*>(
+      ElkNewFileSystem("<Zip>", dir.Write("mounted.zip", std::string(c.prefix, 'P') + archive).c_str()));
+  ASSERT_EQ(fs->GetError(), 0);
+  EXPECT_EQ(fs->GetBaseOffset(), c.prefix);
+  CxFileList list;
+  ElkFsFindFiles(&list, "<Zip>*", 0, false);
+  std::map<std::string, std::string> read;
+  for (CxFileInfo* info : list) {
+    const Result r = ReadAll(("<Zip>" + info->m_path.str()).c_str());
+    EXPECT_EQ(r.read, 0) << info->m_path.str();
+    EXPECT_EQ(r.close, 0) << info->m_path.str();
+    read[info->m_path.str()] = r.bytes;
+  }
+  if (c.piped)
+    EXPECT_EQ(read, (std::map<std::string, std::string>{{"-", files.at(c.piped)}}));
+  else
+    EXPECT_EQ(read, files);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ZipFromInfoZip,
+    testing::Values(InfoZipCase{"Plain", "zip -q -r out.zip files", 0, nullptr},
+                    InfoZipCase{"Zip64", "zip -q -fz -r out.zip files", 0, nullptr},
+                    InfoZipCase{"Zip64WithDataInFront", "zip -q -fz -r out.zip files", 1000, nullptr},
+                    // Streamed: the sizes follow the data and only the directory has them.
+                    InfoZipCase{"Zip64FromAPipe", "cat files/Sub/pattern.bin | zip -q -fz out.zip -", 0,
+                                "files/Sub/pattern.bin"}),
+    [](const testing::TestParamInfo<InfoZipCase>& info) { return info.param.name; });
+
+TEST_F(Zip, SeventyThousandEntriesFromPythonsZipfileAllMount) {
+  const std::string python = FindTool("python3");
+  if (python.empty()) GTEST_SKIP() << "no python3 installed";
+  // Python's zipfile adds the Zip64 end record and locator beyond 65,535 entries.
+  const std::string script =
+      "import sys, zipfile\n"
+      "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+      "    for i in range(70000):\n"
+      "        z.writestr('e/%05d.txt' % i, 'entry %d\\n' % i)\n";
+  const std::string scriptPath = dir.Write("many.py", script);
+  const std::string archive = dir.File("many.zip");
+  ASSERT_TRUE(RunCommand(python + " " + ShellQuote(scriptPath) + " " + ShellQuote(archive)));
+  ErrorRecorder errors;
+  auto* fs = static_cast<CxZipFileSystem*>(ElkNewFileSystem("<Zip>", archive.c_str()));
+  ASSERT_EQ(fs->GetError(), 0);
+  EXPECT_EQ(fs->GetEntryCount(), 70000);
+  CxFileList list;
+  ElkFsFindFiles(&list, "<Zip>e/*", 0, false);
+  EXPECT_EQ(list.Count(), 70000);
+  for (int i : {0, 65534, 65535, 65536, 69999}) {
+    char name[32];
+    std::snprintf(name, sizeof name, "<Zip>e/%05d.txt", i);
+    const Result r = ReadAll(name);
+    EXPECT_EQ(r.close, 0) << name;
+    EXPECT_EQ(r.bytes, "entry " + std::to_string(i) + "\n") << name;
+  }
+}
+
+TEST_F(Zip, OffsetsAndSizesAboveFourGibibytes) {
+  // A stored entry of 4 GiB of zeros that the file keeps as a hole, then an
+  // entry whose header lies past 4 GiB: only Zip64 fields can say where.
+  const std::string path = dir.File("huge.zip");
+  {
+    FILE* probe = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(probe, nullptr);
+    fseeko(probe, 1 << 30, SEEK_SET);
+    std::fputc('x', probe);
+    std::fclose(probe);
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    if (info.st_blocks * 512 > (1 << 24)) GTEST_SKIP() << "the temporary folder keeps no sparse files";
+  }
+  ZipWriter zip;
+  zip.zip64 = true;
+  ZipEntry big;
+  big.name = "big.bin";
+  big.method = 0;
+  big.zeros = (5ull << 30) + 17;
+  zip.Add(big);
+  zip.AddFile("after.txt", Pattern(3000));
+  zip.WriteTo(path);
+  ASSERT_GT(zip.localOffsets[1], 0xFFFFFFFFull);
+  ErrorRecorder errors(true);
+  auto* fs = static_cast<CxZipFileSystem*>(ElkNewFileSystem("<Zip>", path.c_str()));
+  ASSERT_EQ(fs->GetError(), 0);
+  EXPECT_EQ(fs->GetEntryCount(), 2);
+  EXPECT_EQ(ElkFsGetFileSize("<Zip>big.bin"), static_cast<int64_t>((5ull << 30) + 17));
+  const Result r = ReadAll("<Zip>after.txt");
+  EXPECT_EQ(r.close, 0);
+  EXPECT_EQ(r.bytes, Pattern(3000));
+  EXPECT_TRUE(errors.Reports().empty());
+  // Bounded memory still holds: the big entry is refused, not read.
+  EXPECT_EQ(ElkFsOpen("<Zip>big.bin", CBF_BINARY | CBF_READONLY), nullptr);
+  ASSERT_EQ(errors.Reports().size(), 1u);
+  EXPECT_NE(errors.Reports()[0].text.find("is larger than"), std::string::npos);
 }

@@ -197,6 +197,59 @@ TEST_F(FontRegistry, MakingABitmapFontFromNothingIsError13) {
   EXPECT_EQ(errors.Reports()[0].text, "No bitmap for font");
 }
 
+// OpenType files and collections go to FreeType like ".ttf"; a collection
+// serves its first face. Each is compared with the face loaded on its own.
+TEST_F(FontRegistry, OpenTypeFilesAndCollectionsLoadThroughFreeType) {
+  ErrorRecorder errors;
+  ElkRegisterEngineFontLoaders();
+  ASSERT_TRUE(fontkit::MountDejaVu());
+  ElkNewFileSystem("<T>", dir.Path().c_str());
+  ElkNewFileSystem("<Open>", "/usr/share/fonts/opentype/dancingscript/");
+  const std::string python = FindTool("python3");
+  const bool canCollect = !python.empty() && RunCommand(python + " -c 'import fontTools' 2>/dev/null");
+  if (canCollect) {
+    const std::string script = dir.Write("ttc.py",
+                                         "import sys\n"
+                                         "from fontTools.ttLib import TTFont, TTCollection\n"
+                                         "c = TTCollection()\n"
+                                         "c.fonts = [TTFont(p) for p in sys.argv[2:]]\n"
+                                         "c.save(sys.argv[1])\n");
+    ASSERT_TRUE(RunCommand(python + " " + ShellQuote(script) + " " + ShellQuote(dir.File("pair.ttc")) + " " +
+                           ShellQuote(std::string(fontkit::kDejaVuFolder) + "DejaVuSansMono-Bold.ttf") + " " +
+                           ShellQuote(std::string(fontkit::kDejaVuFolder) + "DejaVuSans.ttf")));
+  }
+  auto render = [](CxFont* font) {
+    CxDrawSurface surface;
+    surface.Create(48, 32, 32);
+    surface.FillRect(nullptr, 0xFFFFFFFF);
+    const int advance = font->DrawGlyph(&surface, 4, 2, 'W', 0xFF000000, 20, 0) +
+                        font->DrawGlyph(&surface, 24, 2, 'g', 0xFF000000, 20, 0);
+    EXPECT_GT(fontkit::CountNot(surface, 0xFFFFFFFF), 20);
+    return std::make_pair(advance, fontkit::PixelHash(surface));
+  };
+  struct Case {
+    const char* loaded;     // through the registry
+    const char* reference;  // the same face, loaded on its own
+    const char* other;      // a face it must not be
+  };
+  const Case cases[] = {
+      {"<Open>DancingScript-Regular.otf", "<Open>DancingScript-Regular.otf", "<Fonts>DejaVuSans.ttf"},
+      {"<Open>DancingScript-Bold.OTF", "<Open>DancingScript-Bold.otf", "<Open>DancingScript-Regular.otf"},
+      {"<T>pair.ttc", "<Fonts>DejaVuSansMono-Bold.ttf", "<Fonts>DejaVuSans.ttf"},
+  };
+  for (const Case& c : cases) {
+    if (!canCollect && std::string(c.loaded).find(".ttc") != std::string::npos) continue;
+    CxFontHandle handle = kNoFontHandle;
+    ASSERT_EQ(ElkLoadFont(c.loaded, &handle), 0) << c.loaded;
+    CxFreeTypeFont reference, other;
+    ASSERT_EQ(reference.Load(c.reference), 0);
+    ASSERT_EQ(other.Load(c.other), 0);
+    EXPECT_EQ(render(ElkFindFont(handle)), render(&reference)) << c.loaded;
+    EXPECT_NE(render(ElkFindFont(handle)), render(&other)) << c.loaded;
+    ElkFreeFont(handle);
+  }
+}
+
 // --- the default font ---------------------------------------------------------------
 
 TEST(DefaultFont, EightByTwelveCharacters0To127) {

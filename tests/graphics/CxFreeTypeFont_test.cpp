@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+
 #include "CxFontTestKit.h"
 #include "core/CxFileSystem.h"
 #include "graphics/CxDrawSurface.h"
+#include "graphics/CxDrawText.h"
 #include "graphics/CxFontUtf8.h"
 #include "platform/null/NullClock.h"
 #include "support/TestSupport.h"
@@ -190,6 +194,166 @@ TEST_F(FreeTypeFont, MissingFilesAreReported) {
   surface.Create(8, 8, 32);
   EXPECT_EQ(missing.DrawGlyph(&surface, 0, 0, 'a', 0, 12, 0), 0);
   EXPECT_EQ(errors.Reports().back().text, "Unable to load glyph for '00000061'");
+}
+
+// ---------------------------------------------------------------------------
+// A TrueType file with only bitmap strikes, written by fontTools
+
+// Strikes of the given pixel sizes; "A" is a filled box ppem/2 wide and
+// 3·ppem/4 high, "B" the same box with one pixel cleared in its middle,
+// both advancing by their width + 1. ".notdef" has no bitmap.
+const char* const kStrikeFontScript = R"PY(
+import io, sys
+from fontTools.fontBuilder import FontBuilder
+from fontTools.ttLib import newTable
+
+GLYPHS = {"A": 0x41, "B": 0x42}
+
+def shape(name, ppem):
+    width, height = ppem // 2, ppem * 3 // 4
+    rows = b""
+    for y in range(height):
+        bits = 0
+        for x in range(width):
+            if not (name == "B" and x == width // 2 and y == height // 2):
+                bits |= 1 << (8 * ((width + 7) // 8) - 1 - x)
+        rows += bits.to_bytes((width + 7) // 8, "big")
+    return width, height, rows
+
+def strike(index, ppem):
+    line = "".join("<%s value='%d'/>" % item for item in [
+        ("ascender", ppem * 3 // 4), ("descender", -(ppem // 4)), ("widthMax", ppem),
+        ("caretSlopeNumerator", 0), ("caretSlopeDenominator", 0), ("caretOffset", 0),
+        ("minOriginSB", 0), ("minAdvanceSB", 0), ("maxBeforeBL", ppem * 3 // 4),
+        ("minAfterBL", -(ppem // 4)), ("pad1", 0), ("pad2", 0)])
+    eblc = ("<strike index='%d'><bitmapSizeTable>"
+            "<sbitLineMetrics direction='hori'>%s</sbitLineMetrics>"
+            "<sbitLineMetrics direction='vert'>%s</sbitLineMetrics>"
+            "<colorRef value='0'/><startGlyphIndex value='1'/><endGlyphIndex value='2'/>"
+            "<ppemX value='%d'/><ppemY value='%d'/><bitDepth value='1'/><flags value='1'/>"
+            "</bitmapSizeTable>"
+            "<eblc_index_sub_table_1 imageFormat='1' firstGlyphIndex='1' lastGlyphIndex='2'>"
+            "<glyphLoc name='A'/><glyphLoc name='B'/></eblc_index_sub_table_1></strike>"
+            ) % (index, line, line, ppem, ppem)
+    ebdt = "<strikedata index='%d'>" % index
+    for name in GLYPHS:
+        width, height, data = shape(name, ppem)
+        ebdt += ("<ebdt_bitmap_format_1 name='%s'><SmallGlyphMetrics><height value='%d'/>"
+                 "<width value='%d'/><BearingX value='0'/><BearingY value='%d'/><Advance value='%d'/>"
+                 "</SmallGlyphMetrics><rawimagedata>%s</rawimagedata></ebdt_bitmap_format_1>"
+                 ) % (name, height, width, height, width + 1, data.hex())
+    return eblc, ebdt + "</strikedata>"
+
+sizes = [int(s) for s in sys.argv[2:]]
+order = [".notdef"] + list(GLYPHS)
+fb = FontBuilder(unitsPerEm=1000, isTTF=True)
+fb.setupGlyphOrder(order)
+fb.setupCharacterMap({code: name for name, code in GLYPHS.items()})
+fb.setupHorizontalMetrics({name: (500, 0) for name in order})
+fb.setupHorizontalHeader(ascent=750, descent=-250)
+fb.setupNameTable({"familyName": "Strike Test", "styleName": "Regular"})
+fb.setupOS2()
+fb.setupPost()
+fb.setupHead(unitsPerEm=1000)
+maxp = newTable("maxp")
+maxp.tableVersion = 0x00005000
+maxp.numGlyphs = len(order)
+fb.font["maxp"] = maxp
+if sizes:
+    parts = [strike(i, ppem) for i, ppem in enumerate(sizes)]
+    fb.font.importXML(io.StringIO(
+        "<?xml version='1.0'?><ttFont sfntVersion='\\x00\\x01\\x00\\x00'>"
+        "<EBLC><header version='2.0'/>%s</EBLC><EBDT><header version='2.0'/>%s</EBDT></ttFont>"
+        % ("".join(p[0] for p in parts), "".join(p[1] for p in parts))))
+fb.save(sys.argv[1])
+)PY";
+
+class StrikeFont : public testing::Test {
+protected:
+  void SetUp() override {
+    ElkSetClock(&clock);
+    python = FindTool("python3");
+    if (python.empty() || !RunCommand(python + " -c 'import fontTools' 2>/dev/null"))
+      GTEST_SKIP() << "no fontTools (Debian package python3-fonttools) installed";
+    ElkNewFileSystem("<T>", dir.Path().c_str());
+  }
+  void TearDown() override {
+    ElkRemoveAllFileSystems();
+    ElkSetClock(nullptr);
+  }
+  /// Writes "<T><name>" with strikes of the given sizes.
+  std::string MakeFont(const std::string& name, const std::string& sizes) {
+    const std::string script = dir.Write("strikes.py", kStrikeFontScript);
+    EXPECT_TRUE(RunCommand(python + " " + ShellQuote(script) + " " + ShellQuote(dir.File(name)) + " " + sizes));
+    return "<T>" + name;
+  }
+  /// Inked pixels of one glyph drawn at size on white.
+  static int Ink(CxFreeTypeFont& font, uint32_t character, int size) {
+    CxDrawSurface surface;
+    surface.Create(64, 64, 32);
+    surface.FillRect(nullptr, 0xFFFFFFFF);
+    font.DrawGlyph(&surface, 2, 2, character, 0xFF000000, size, 0);
+    return fontkit::CountNot(surface, 0xFFFFFFFF);
+  }
+  NullClock clock;
+  TempDir dir;
+  std::string python;
+};
+
+TEST_F(StrikeFont, EverySizeDrawsWithTheNearestStrikeAndOneLogLine) {
+  const std::string path = MakeFont("strikes.ttf", "12 20");
+  ErrorRecorder errors;
+  LogCapture log;
+  CxFreeTypeFont font;
+  ASSERT_EQ(font.Load(path.c_str()), 0);
+
+  struct Case {
+    int size, strike;
+  };
+  for (const Case& c : {Case{12, 12}, Case{20, 20}, Case{0, 12}, Case{13, 12}, Case{16, 12}, Case{17, 20},
+                        Case{100, 20}, Case{1, 12}}) {
+    // What the strike holds, as the script drew it.
+    const int width = c.strike / 2, height = c.strike * 3 / 4;
+    EXPECT_EQ(font.CharWidth('A', c.size), width + 1) << c.size;
+    EXPECT_EQ(font.LineHeight(c.size), c.strike) << c.size;
+    EXPECT_EQ(Ink(font, 'A', c.size), width * height) << c.size;
+    EXPECT_EQ(Ink(font, 'B', c.size), width * height - 1) << c.size;
+  }
+  size_t strikeLines = 0;
+  for (const std::string& line : log.Lines()) strikeLines += line.find("has no outlines") != std::string::npos;
+  EXPECT_EQ(strikeLines, 1u);
+  EXPECT_TRUE(
+      log.Contains("Font <T>strikes.ttf has no outlines, only bitmap sizes: 13-pixel text is drawn at its "
+                   "12-pixel size"));
+}
+
+TEST_F(StrikeFont, TextWithCharactersTheStrikeLacksIsNoErrorStorm) {
+  const std::string path = MakeFont("strikes.ttf", "12");
+  ErrorRecorder errors;  // any report fails
+  LogCapture log;
+  CxFreeTypeFont font;
+  ASSERT_EQ(font.Load(path.c_str()), 0);
+  CxDrawSurface surface;
+  surface.Create(200, 60, 32);
+  surface.FillRect(nullptr, 0xFFFFFFFF);
+  EXPECT_EQ(ElkDrawText(&surface, CxRect{0, 0, 199, 59}, 0xFF000000, "AB tells AB,\nwhat AB is: BA", 0x80, 16, &font, 0,
+                        nullptr),
+            0);
+  EXPECT_EQ(font.GetError(), 0);
+  // Each A and B drawn, the rest left out: 4 A and 4 B.
+  EXPECT_EQ(fontkit::CountNot(surface, 0xFFFFFFFF), 4 * (6 * 9) + 4 * (6 * 9 - 1));
+  EXPECT_EQ(log.Lines().size(), 2u);  // the size substituted, the characters missing
+  EXPECT_TRUE(log.Contains("has no bitmap for U+0020 at 16 pixels; such characters are left out"));
+}
+
+TEST_F(StrikeFont, AFontWithNeitherOutlinesNorStrikesIsRefusedAtLoad) {
+  const std::string path = MakeFont("empty.ttf", "");
+  ErrorRecorder errors(true);
+  CxFreeTypeFont font;
+  EXPECT_EQ(font.Load(path.c_str()), 2);
+  ASSERT_EQ(errors.Reports().size(), 1u);
+  EXPECT_FALSE(font.IsLoaded());
+  EXPECT_EQ(ElkFreeTypeLibraryUsers(), 0);
 }
 
 }  // namespace

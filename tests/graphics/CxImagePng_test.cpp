@@ -191,19 +191,180 @@ INSTANTIATE_TEST_SUITE_P(
                     KindCase{"InterlacedGrey2", PNG_COLOR_TYPE_GRAY, 2, true, 8}),
     [](const testing::TestParamInfo<KindCase>& info) { return std::string(info.param.name); });
 
-TEST(PngReader, PaletteKeepsItsIndicesAndIgnoresTrns) {
+// ---------------------------------------------------------------------------
+// Transparency (tRNS)
+
+namespace {
+
+/// The tRNS chunk of a grey or RGB picture: the 16-bit samples of one colour.
+std::vector<uint8_t> TrnsColour(std::initializer_list<int> samples) {
+  std::vector<uint8_t> out;
+  for (int v : samples) out.insert(out.end(), {uint8_t(v >> 8), uint8_t(v)});
+  return out;
+}
+
+/// Whether tRNS makes pixel (x, y) of MakePicture's picture transparent,
+/// and its alpha (0–255) as the format defines it.
+int ExpectedAlpha(const PngPicture& picture, int x, int y) {
+  const int d = picture.bitDepth;
+  if (picture.colorType == PNG_COLOR_TYPE_PALETTE) {
+    const size_t i = static_cast<size_t>(Sample(x, y, 0, d, static_cast<int>(picture.palette.size() / 3)));
+    return i < picture.trns.size() ? picture.trns[i] : 255;
+  }
+  const int channels = Channels(picture.colorType);
+  for (int c = 0; c < channels; ++c)
+    if (Sample(x, y, c, d, 0) != (picture.trns[2 * c] << 8 | picture.trns[2 * c + 1])) return 255;
+  return 0;
+}
+
+}  // namespace
+
+struct TrnsCase {
+  const char* name;
+  int colorType, bitDepth;
+  std::vector<uint8_t> trns;
+  int bpp;       // what the surface must hold
+  int colorKey;  // its key, −1 for none
+};
+
+class PngTransparency : public testing::TestWithParam<TrnsCase> {};
+
+TEST_P(PngTransparency, BecomesAColourKeyOrAlpha) {
+  const TrnsCase& c = GetParam();
+  PngPicture picture = MakePicture(c.colorType, c.bitDepth, 7, 5, false);
+  picture.trns = c.trns;
+  ErrorRecorder errors;
+  CxDrawSurface s;
+  ASSERT_EQ(Decode(&s, WritePng(picture)), 0);
+  ASSERT_EQ(s.GetBitsPerPixel(), c.bpp);
+  EXPECT_EQ(s.GetColorKey(), c.colorKey);
+  int hidden = 0;
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 7; ++x) {
+      const int alpha = ExpectedAlpha(picture, x, y);
+      hidden += alpha < 255;
+      CxArgb want = Expected(picture, x, y);
+      if (c.bpp == 32) {
+        want.a = alpha;
+        EXPECT_EQ(ColourAt(s, x, y), want) << "at " << x << "," << y;
+        continue;
+      }
+      ASSERT_TRUE(alpha == 0 || alpha == 255);
+      EXPECT_EQ(s.GetPixel(x, y) == static_cast<uint32_t>(c.colorKey), alpha == 0) << "at " << x << "," << y;
+      EXPECT_EQ(ColourAt(s, x, y), want) << "at " << x << "," << y;
+    }
+  EXPECT_GT(hidden, 0);  // each case has pixels the chunk hides, wholly or partly
+  if (c.colorType == PNG_COLOR_TYPE_PALETTE && c.bpp == 8) {
+    // Indices and palette stay as they are; entries past the PLTE keep the surface's.
+    EXPECT_EQ(0, std::memcmp(s.GetPalette(), picture.palette.data(), picture.palette.size()));
+    EXPECT_EQ(0, std::memcmp(s.GetPalette() + picture.palette.size(),
+                             CxDrawSurface::DefaultPalette() + picture.palette.size(), 768 - picture.palette.size()));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Chunks, PngTransparency,
+    testing::Values(TrnsCase{"PaletteOneClearIndexIsTheKey", PNG_COLOR_TYPE_PALETTE, 8, {255, 255, 0}, 8, 2},
+                    TrnsCase{"PaletteFirstIndexClear", PNG_COLOR_TYPE_PALETTE, 4, {0}, 8, 0},
+                    TrnsCase{"PalettePartialAlpha", PNG_COLOR_TYPE_PALETTE, 8, {0, 128}, 32, -1},
+                    TrnsCase{"PaletteTwoClearIndices", PNG_COLOR_TYPE_PALETTE, 2, {0, 255, 0}, 32, -1},
+                    TrnsCase{"PaletteSoftEdgeOnly", PNG_COLOR_TYPE_PALETTE, 1, {255, 0x40}, 32, -1},
+                    // Pixel (2, 1) of the test picture holds these samples.
+                    TrnsCase{"RgbColour", PNG_COLOR_TYPE_RGB, 8, TrnsColour({176 & 255, 229 & 255, 282 & 255}), 24,
+                             (282 & 255) << 16 | (229 & 255) << 8 | (176 & 255)},
+                    TrnsCase{"Grey8Level", PNG_COLOR_TYPE_GRAY, 8, TrnsColour({176}), 8, 176},
+                    TrnsCase{"Grey4Level", PNG_COLOR_TYPE_GRAY, 4, TrnsColour({176 & 15}), 8, (176 & 15) * 17},
+                    TrnsCase{"Grey1Level", PNG_COLOR_TYPE_GRAY, 1, TrnsColour({0}), 8, 0},
+                    TrnsCase{"Rgb16IsExactThroughAlpha", PNG_COLOR_TYPE_RGB, 16,
+                             TrnsColour({(176 * 331 + 0x1234) & 0xFFFF, (229 * 331 + 0x1234) & 0xFFFF,
+                                         (282 * 331 + 0x1234) & 0xFFFF}),
+                             32, -1},
+                    TrnsCase{"Grey16IsExactThroughAlpha", PNG_COLOR_TYPE_GRAY, 16,
+                             TrnsColour({(176 * 331 + 0x1234) & 0xFFFF}), 32, -1}),
+    [](const testing::TestParamInfo<TrnsCase>& info) { return std::string(info.param.name); });
+
+TEST(PngReader, AnAllOpaqueTrnsChangesNothing) {
   PngPicture picture = MakePicture(PNG_COLOR_TYPE_PALETTE, 8, 4, 1, false);
-  picture.trns = {0, 128};
+  picture.trns = {255, 255};
   ErrorRecorder errors;
   CxDrawSurface s;
   ASSERT_EQ(Decode(&s, WritePng(picture)), 0);
   EXPECT_EQ(s.GetBitsPerPixel(), 8);
+  EXPECT_EQ(s.GetColorKey(), -1);
   EXPECT_EQ(0, std::memcmp(s.GetPalette(), picture.palette.data(), picture.palette.size()));
-  // Entries past the PLTE keep the surface's palette.
-  EXPECT_EQ(0, std::memcmp(s.GetPalette() + picture.palette.size(), CxDrawSurface::DefaultPalette() + picture.palette.size(),
-                           768 - picture.palette.size()));
-  EXPECT_EQ(ColourAt(s, 0, 0).a, 255);
 }
+
+// What pngquant and optipng write for pictures with transparency, compared
+// pixel by pixel with libpng's own full-colour reading of the same file.
+struct ToolCase {
+  const char* name;
+  const char* tool;
+  const char* arguments;  // then the input and the output path
+  bool soft;              // the picture has soft edges (partial alpha)
+  int bpp;
+};
+
+class PngFromTools : public testing::TestWithParam<ToolCase> {};
+
+TEST_P(PngFromTools, LoadsAsLibpngSeesIt) {
+  const ToolCase& c = GetParam();
+  const std::string tool = FindTool(c.tool);
+  if (tool.empty()) GTEST_SKIP() << "no " << c.tool << " (Debian package " << c.tool << ") installed";
+  // A sprite sheet: 40 colours in blocks, a clear background, and (soft)
+  // an edge of partial alpha around the blocks.
+  PngPicture source;
+  source.width = 96, source.height = 64, source.colorType = PNG_COLOR_TYPE_RGB_ALPHA, source.bitDepth = 8;
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 96; ++x) {
+      const bool inside = (x / 8 + y / 8) % 3 != 0;
+      const bool edge = c.soft && inside && (x % 8 == 0 || y % 8 == 0);
+      const int colour = (x / 8 * 7 + y / 8 * 3) % 40;
+      const uint8_t rgba[4] = {uint8_t(colour * 6), uint8_t(250 - colour * 5), uint8_t(colour * 37), 255};
+      for (int i = 0; i < 4; ++i) source.rows.push_back(!inside ? 0 : i == 3 && edge ? 128 : rgba[i]);
+    }
+  TempDir dir;
+  const std::string in = dir.Write("in.png", WritePng(source)), out = dir.File("out.png");
+  ASSERT_TRUE(RunCommand(tool + " " + c.arguments + " " + ShellQuote(out) + " " + ShellQuote(in)));
+  const std::string bytes = dir.Read("out.png");
+  // The tool wrote a palette picture with a tRNS chunk.
+  ASSERT_EQ(static_cast<uint8_t>(bytes[25]), PNG_COLOR_TYPE_PALETTE);
+  ASSERT_NE(bytes.find("tRNS"), std::string::npos);
+
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  ASSERT_TRUE(png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()));
+  image.format = PNG_FORMAT_RGBA;
+  std::vector<uint8_t> reference(PNG_IMAGE_SIZE(image));
+  ASSERT_TRUE(png_image_finish_read(&image, nullptr, reference.data(), 0, nullptr));
+
+  ErrorRecorder errors;
+  CxDrawSurface s;
+  ASSERT_EQ(Decode(&s, bytes), 0);
+  ASSERT_EQ(s.GetBitsPerPixel(), c.bpp);
+  ASSERT_EQ(s.GetWidth(), 96);
+  int clear = 0;
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 96; ++x) {
+      const uint8_t* want = &reference[(static_cast<size_t>(y) * 96 + x) * 4];
+      const CxArgb got = ColourAt(s, x, y);
+      clear += want[3] == 0;
+      if (c.bpp == 8) {
+        ASSERT_EQ(s.GetPixel(x, y) == static_cast<uint32_t>(s.GetColorKey()), want[3] == 0) << x << "," << y;
+        if (want[3] == 0) continue;
+      } else {
+        ASSERT_EQ(got.a, want[3]) << x << "," << y;
+      }
+      ASSERT_EQ((std::vector<int>{got.r, got.g, got.b}), (std::vector<int>{want[0], want[1], want[2]}))
+          << x << "," << y;
+    }
+  EXPECT_EQ(clear, 96 * 64 / 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tools, PngFromTools,
+                         testing::Values(ToolCase{"PngquantSoftEdges", "pngquant", "--force --output", true, 32},
+                                         ToolCase{"PngquantHardEdges", "pngquant", "--force --output", false, 8},
+                                         ToolCase{"OptipngHardEdges", "optipng", "-quiet -out", false, 8}),
+                         [](const testing::TestParamInfo<ToolCase>& info) { return std::string(info.param.name); });
 
 TEST(PngReader, WarningsAreLoggedNotReported) {
   PngPicture picture = MakePicture(PNG_COLOR_TYPE_RGB, 8, 3, 2, false);

@@ -8,6 +8,7 @@
 
 #include "MediaTestKit.h"
 #include "media/CxImaAdpcm.h"
+#include "media/CxWavInfo.h"
 
 namespace {
 
@@ -129,5 +130,97 @@ TEST_F(Mp3Decoding, TruncatedFileEndsEarly) {
   EXPECT_GT(frames, 5000u);
   EXPECT_LT(frames, 16000u);
 }
+
+// MP3 frames inside a RIFF WAVE file (format 0x55), as Windows' audio codecs
+// save them: the same samples as the bare MP3 stream.
+TEST_F(Mp3Decoding, Mp3InAWavFileDecodesLikeTheBareStream) {
+  for (int channels : {1, 2}) {
+    std::vector<int16_t> pcm;
+    for (int16_t s : Sine(22050, 22050, 440, 12000))
+      for (int ch = 0; ch < channels; ++ch) pcm.push_back(s);
+    const std::string mp3 = Encode(22050, channels, pcm);
+    const std::string wav = Mp3InWav(mp3, 22050, channels, 22050);
+    CxWavInfo info;
+    ASSERT_TRUE(CxWavInfo::Read(Bytes(wav), wav.size(), &info, nullptr));
+    EXPECT_EQ(info.formatTag, CxWavInfo::kFormatMpegLayer3);
+    EXPECT_EQ(info.samples, 22050);
+    EXPECT_EQ(info.channels, channels);
+    std::string why;
+    auto bare = CxAudioDecoder::Open(Bytes(mp3), mp3.size(), "music.mp3", &why);
+    ASSERT_TRUE(bare) << why;
+    auto wrapped = CxAudioDecoder::Open(Bytes(wav), wav.size(), "music.wav", &why);
+    ASSERT_TRUE(wrapped) << why;
+    EXPECT_EQ(wrapped->Rate(), 22050);
+    EXPECT_EQ(wrapped->Channels(), channels);
+    const std::vector<int16_t> samples = ReadAll(*wrapped, 1000);
+    EXPECT_EQ(samples.size(), pcm.size());
+    EXPECT_EQ(samples, ReadAll(*bare, 1000));
+  }
+}
+
+// WAV files a recorder wrote to a pipe: it could not go back to fill in the
+// sizes. sox leaves its own placeholder; other writers leave 0 or
+// 0xFFFFFFFF. Each plays exactly what sox wrote to a seekable file.
+struct StreamedCase {
+  const char* name;
+  long riffSize, dataSize;  // written over sox's piped header; −1 keeps sox's own
+};
+
+class StreamedWav : public ::testing::TestWithParam<StreamedCase> {
+protected:
+  void SetUp() override {
+    sox = FindTool("sox");
+    if (sox.empty()) GTEST_SKIP() << "no sox (Debian package sox) installed";
+  }
+  std::string sox;
+  TempDir dir;
+};
+
+TEST_P(StreamedWav, PlaysToTheEndOfTheFile) {
+  const StreamedCase& c = GetParam();
+  const std::string synth = " -n -e signed -b 16 -c 2 -r 22050 -t wav ";
+  const std::string effects = " synth 0.5 sine 440 sine 660";
+  ASSERT_TRUE(RunCommand(sox + synth + ShellQuote(dir.File("file.wav")) + effects));
+  ASSERT_TRUE(RunCommand(sox + synth + "-" + effects + " | cat > " + ShellQuote(dir.File("piped.wav"))));
+  const std::string reference = dir.Read("file.wav");
+  std::string piped = dir.Read("piped.wav");
+  ASSERT_EQ(piped.compare(0, 4, "RIFF"), 0);
+  ASSERT_EQ(piped.compare(36, 4, "data"), 0);
+  auto patch = [&piped](size_t at, long value) {
+    if (value < 0) return;
+    std::string le;
+    ElkAppendLe32(&le, static_cast<uint32_t>(value));
+    piped.replace(at, 4, le);
+  };
+  patch(4, c.riffSize == -2 ? static_cast<long>(piped.size()) - 8 : c.riffSize);
+  patch(40, c.dataSize);
+
+  std::string why;
+  auto want = CxAudioDecoder::Open(Bytes(reference), reference.size(), "file.wav", &why);
+  ASSERT_TRUE(want) << why;
+  auto got = CxAudioDecoder::Open(Bytes(piped), piped.size(), "piped.wav", &why);
+  ASSERT_TRUE(got) << why;
+  EXPECT_EQ(got->Rate(), 22050);
+  EXPECT_EQ(got->Channels(), 2);
+  EXPECT_EQ(got->Length(), 11025);
+  const std::vector<int16_t> samples = ReadAll(*got, 1000);
+  EXPECT_EQ(samples.size(), 2u * 11025);
+  EXPECT_EQ(samples, ReadAll(*want, 1000));
+
+  // Cut short, the same file plays what it still has.
+  const std::string cut = piped.substr(0, 44 + 4 * 1000 + 3);
+  auto shorter = CxAudioDecoder::Open(Bytes(cut), cut.size(), "cut.wav", &why);
+  ASSERT_TRUE(shorter) << why;
+  EXPECT_EQ(shorter->Length(), 1000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, StreamedWav,
+                         ::testing::Values(StreamedCase{"AsSoxWritesToAPipe", -1, -1},
+                                           StreamedCase{"BothSizesZero", 0, 0},
+                                           StreamedCase{"BothSizesAllOnes", 0xFFFFFFFFL, 0xFFFFFFFFL},
+                                           StreamedCase{"RiffZeroDataAllOnes", 0, 0xFFFFFFFFL},
+                                           StreamedCase{"RiffAllOnesDataZero", 0xFFFFFFFFL, 0},
+                                           StreamedCase{"RiffKnownDataAllOnes", -2, 0xFFFFFFFFL}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

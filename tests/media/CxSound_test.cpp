@@ -645,4 +645,21 @@ TEST(Sound, Mp3PlaysForItsExactLength) {
   EXPECT_LE(world.clock.Ticks() - before, 1001u);
 }
 
+TEST(Sound, Mp3InAWavFilePlaysForItsExactLength) {
+  SoundWorld world;
+  const std::string lame = FindLame();
+  if (lame.empty()) GTEST_SKIP() << "no MP3 encoder (Debian package lame) installed";
+  const std::string wav = world.WriteFile("one.wav", Pcm16Image(kRate, 1, Sine(kRate, kRate, 440, 12000)));
+  const std::string mp3 = world.dir.File("one.mp3");
+  ASSERT_EQ(std::system((lame + " --quiet -m m -b 64 " + wav + " " + mp3).c_str()), 0);
+  const std::string wrapped = world.WriteFile("wrapped.wav", Mp3InWav(world.dir.Read("one.mp3"), kRate, 1, kRate));
+  auto wave = std::make_unique<CxWave>();
+  ASSERT_EQ(wave->Open(wrapped.c_str()), 0);
+  wave->SetFlags(CxSound::kWait);
+  const uint32_t before = world.clock.Ticks();
+  wave->Play();
+  EXPECT_GE(world.clock.Ticks() - before, 1000u);
+  EXPECT_LE(world.clock.Ticks() - before, 1001u);
+}
+
 }  // namespace

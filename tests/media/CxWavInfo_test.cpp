@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "MediaTestKit.h"
@@ -20,6 +21,8 @@ struct WavBuilder {
   int factSamples = -1;
   long riffDelta = 0;  // added to the RIFF size
   long dataDelta = 0;  // added to the data chunk's size field
+  std::optional<uint32_t> riffSize, dataSize;  // written instead of the sizes
+  std::string after;                           // chunks placed after "data"
 
   std::string Build() const {
     std::string body = "WAVE" + before;
@@ -46,12 +49,13 @@ struct WavBuilder {
     }
     if (withData) {
       body += "data";
-      ElkAppendLe32(&body, static_cast<uint32_t>(static_cast<long>(data.size()) + dataDelta));
+      ElkAppendLe32(&body, dataSize.value_or(static_cast<uint32_t>(static_cast<long>(data.size()) + dataDelta)));
       body += data;
       if (data.size() & 1) body += '\0';
     }
+    body += after;
     std::string image = "RIFF";
-    ElkAppendLe32(&image, static_cast<uint32_t>(static_cast<long>(body.size()) + riffDelta));
+    ElkAppendLe32(&image, riffSize.value_or(static_cast<uint32_t>(static_cast<long>(body.size()) + riffDelta)));
     return image + body;
   }
 };
@@ -121,6 +125,26 @@ INSTANTIATE_TEST_SUITE_P(
                                  b.factSamples = 510;
                                },
                                22050, 4, 2, 510, 512, true},
+                      GoodCase{"EmptyDataChunkBeforeAnotherChunk",
+                               [](WavBuilder& b) {
+                                 b.data.clear();
+                                 b.after = OddChunk();
+                               },
+                               22050, 16, 1, 0, 2, false},
+                      GoodCase{"SizesLeftUnknownRunToTheEnd",
+                               [](WavBuilder& b) {
+                                 b.riffSize = 0xFFFFFFFF;
+                                 b.dataSize = 0xFFFFFFFF;
+                               },
+                               22050, 16, 1, 10, 2, false},
+                      GoodCase{"Mp3Frames",
+                               [](WavBuilder& b) {
+                                 b.tag = 0x55;
+                                 b.bits = 0;
+                                 b.blockAlign = 1;
+                                 b.factSamples = 1152;
+                               },
+                               22050, 0, 1, 1152, 1, false},
                       GoodCase{"AdpcmFactLargerThanDataIgnored",
                                [](WavBuilder& b) {
                                  b.tag = 17;
@@ -166,6 +190,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"DataSizeLies", [] { return Bent([](WavBuilder& b) { b.dataDelta = 1000; }); }},
         BadCase{"DataSizeHuge", [] { return Bent([](WavBuilder& b) { b.dataDelta = 0x7FFFFFF0; }); }},
         BadCase{"RiffSizeLies", [] { return Bent([](WavBuilder& b) { b.riffDelta = 64; }); }},
+        BadCase{"RiffSizeUnknownButDataSizeLies",
+                [] { return Bent([](WavBuilder& b) { b.riffSize = 0xFFFFFFFF, b.dataDelta = 1000; }); }},
+        BadCase{"RiffSizeZeroButDataSizeLies",
+                [] { return Bent([](WavBuilder& b) { b.riffSize = 0, b.dataDelta = 2; }); }},
+        BadCase{"RiffSizePastTheEndAndDataSizeLies",
+                [] { return Bent([](WavBuilder& b) { b.riffDelta = 64, b.dataDelta = 64; }); }},
         BadCase{"NoFormat", [] { return Bent([](WavBuilder& b) { b.withFmt = false; }); }},
         BadCase{"NoData", [] { return Bent([](WavBuilder& b) { b.withData = false; }); }},
         BadCase{"ThreeChannels", [] { return Bent([](WavBuilder& b) { b.channels = 3, b.blockAlign = 6; }); }},

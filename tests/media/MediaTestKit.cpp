@@ -107,6 +107,34 @@ std::string FindLame() {
   return "";
 }
 
+std::string Mp3InWav(const std::string& mp3, int rate, int channels, int frames) {
+  std::string fmt;
+  ElkAppendLe16(&fmt, 0x55);
+  ElkAppendLe16(&fmt, static_cast<uint32_t>(channels));
+  ElkAppendLe32(&fmt, static_cast<uint32_t>(rate));
+  ElkAppendLe32(&fmt, 16000);                                             // average bytes per second at 128 kbit/s
+  ElkAppendLe16(&fmt, 1);                                                 // block align
+  ElkAppendLe16(&fmt, 0);                                                 // bits per sample
+  ElkAppendLe16(&fmt, 12);                                                // extra bytes: the layer 3 fields
+  ElkAppendLe16(&fmt, 1);                                                 // MPEG layer 3 id
+  ElkAppendLe32(&fmt, 2);                                                 // no padding flags
+  ElkAppendLe16(&fmt, static_cast<uint32_t>(rate >= 32000 ? 418 : 209));  // bytes per frame
+  ElkAppendLe16(&fmt, 1);                                                 // frames per block
+  ElkAppendLe16(&fmt, 1393);                                              // codec delay
+  std::string body = "WAVEfmt ";
+  ElkAppendLe32(&body, static_cast<uint32_t>(fmt.size()));
+  body += fmt + "fact";
+  ElkAppendLe32(&body, 4);
+  ElkAppendLe32(&body, static_cast<uint32_t>(frames));
+  body += "data";
+  ElkAppendLe32(&body, static_cast<uint32_t>(mp3.size()));
+  body += mp3;
+  if (mp3.size() & 1) body += '\0';
+  std::string image = "RIFF";
+  ElkAppendLe32(&image, static_cast<uint32_t>(body.size()));
+  return image + body;
+}
+
 SoundWorld::SoundWorld(const std::string& optionsText) {
   ElkSetClock(&clock);
   ElkSetAudioDevice(&audio);

@@ -35,6 +35,9 @@ RecordedMix ReadRecordedMix(const std::string& path);
 
 /// Path of an MP3 encoder from Debian's "lame" package, or "" when absent.
 std::string FindLame();
+/// The MP3 stream wrapped as Windows' codecs write it: a RIFF WAVE file of
+/// format 0x55 (MPEG layer 3) with a fact chunk of frames.
+std::string Mp3InWav(const std::string& mp3, int rate, int channels, int frames);
 
 class SoundWorld {
 public:

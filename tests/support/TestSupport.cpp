@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <unistd.h>
+
 ErrorRecorder::ErrorRecorder(bool expectErrors) : m_expectErrors(expectErrors) {
   m_previous = ElkSetErrorCallback([this](int code, const char* text) {
     m_reports.push_back({code, text});
@@ -61,4 +63,25 @@ std::string TempDir::Read(const std::string& name) const {
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+std::string FindTool(const std::string& name) {
+  for (const char* dir : {"/usr/bin/", "/bin/", "/usr/local/bin/"}) {
+    const std::string path = dir + name;
+    if (::access(path.c_str(), X_OK) == 0) return path;
+  }
+  return "";
+}
+
+bool RunCommand(const std::string& command) { return std::system(command.c_str()) == 0; }
+
+std::string ShellQuote(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) {
+    if (c == '\'')
+      out += "'\\''";
+    else
+      out += c;
+  }
+  return out + "'";
 }

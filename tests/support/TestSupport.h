@@ -60,3 +60,12 @@ public:
 private:
   std::string m_path;
 };
+
+/// Path of a program from a Debian package (searched in the system's own
+/// folders, so a Python from elsewhere on PATH is not taken for Debian's),
+/// or "" when absent. Tests that need it skip without it.
+std::string FindTool(const std::string& name);
+/// Runs a shell command; true when it exits with 0.
+bool RunCommand(const std::string& command);
+/// A path quoted for the shell.
+std::string ShellQuote(const std::string& text);
