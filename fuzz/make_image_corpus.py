@@ -146,6 +146,13 @@ def png_corpus():
     plte = bytes(range(0, 48))
     write("fuzz_png", "palette4_trns.png", png(w, h, 4, 3, image_rows(w, h, 4, 3, 16), plte, b"\x00\x80"))
     write("fuzz_png", "palette1.png", png(w, h, 1, 3, image_rows(w, h, 1, 3, 2), plte[:6]))
+    # tRNS as optimisers write it: one clear palette index (a colour key),
+    # and colours of RGB and grey pictures at 8 and 16 bits.
+    write("fuzz_png", "palette8_trns_key.png", png(w, h, 8, 3, image_rows(w, h, 8, 3, 16), plte, b"\xff\x00"))
+    write("fuzz_png", "rgb8_trns.png", png(w, h, 8, 2, image_rows(w, h, 8, 2), trns=struct.pack(">HHH", 0, 29, 58)))
+    write("fuzz_png", "rgb16_trns.png", png(w, h, 16, 2, image_rows(w, h, 16, 2), trns=struct.pack(">HHH", 0, 29, 58)))
+    write("fuzz_png", "grey2_trns.png", png(w, h, 2, 0, image_rows(w, h, 2, 0), trns=struct.pack(">H", 1)))
+    write("fuzz_png", "grey16_trns.png", png(w, h, 16, 0, image_rows(w, h, 16, 0), trns=struct.pack(">H", 7)))
     text = chunk(b"tEXt", b"Comment\x00made for the fuzzer")
     write("fuzz_png", "rgba8_text.png", png(w, h, 8, 6, image_rows(w, h, 8, 6), extra=text))
     write("fuzz_png", "interlaced_rgba8.png", png_interlaced(9, 7, 6))
