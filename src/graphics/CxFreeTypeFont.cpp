@@ -151,7 +151,6 @@ void CxFreeTypeFont::Unload() {
   m_face = nullptr;
   m_faceSize = 0;
   m_strikeLogged = false;
-  m_gapLogged = false;
   m_fileName.clear();
   m_bytes.clear();
   m_bytes.shrink_to_fit();
@@ -235,16 +234,6 @@ int CxFreeTypeFont::DrawGlyph(CxDrawSurface* surface, int x, int y, uint32_t cha
                               uint32_t flags) {
   size = ResolveSize(size);
   const ST_GLYPH* entry = Lookup(character, size);
-  if (entry && !entry->glyph && !FT_IS_SCALABLE(m_face)) {
-    // Bitmap strikes often cover only part of the character set: what they
-    // lack is left out, with one line for the whole font, not one error each.
-    if (!m_gapLogged) {
-      m_gapLogged = true;
-      ElkLog("Font %s has no bitmap for U+%04lX at %d pixels; such characters are left out", m_fileName.c_str(),
-             static_cast<unsigned long>(character), size);
-    }
-    return 0;
-  }
   if (!entry || !entry->glyph) {
     ReportError(kErrUnknown, "Unable to load glyph for '%08lx'", static_cast<unsigned long>(character));
     return 0;

@@ -41,7 +41,6 @@ public:
   void Unload() override;
   /// Draws with the top of the line at y. Errors: 13 "Unable to load glyph
   /// for '%08lx'", 13 "Unknown glyph format" (nothing is drawn either way).
-  /// A bitmap-only font skips characters its strike lacks (logged once).
   int DrawGlyph(CxDrawSurface* surface, int x, int y, uint32_t character, uint32_t color, int size,
                 uint32_t flags) override;
   /// The glyph's advance in whole pixels; 0 when it cannot be made.
@@ -72,7 +71,6 @@ private:
   int m_rasterCount = 0;
   bool m_holdsLibrary = false;
   bool m_strikeLogged = false;  // the nearest-strike line is written once per font
-  bool m_gapLogged = false;     // so is the line about characters a strike lacks
   std::string m_fileName;
 };
 

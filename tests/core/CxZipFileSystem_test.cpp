@@ -731,11 +731,7 @@ struct InfoZipCase {
   const char* piped;    // the file zip read from its standard input (entry "-"), if any
 };
 
-class ZipFromInfoZip : public testing::TestWithParam<InfoZipCase> {
-protected:
-  void TearDown() override { ElkRemoveAllFileSystems(); }
-  TempDir dir;
-};
+class ZipFromInfoZip : public Zip, public testing::WithParamInterface<InfoZipCase> {};
 
 TEST_P(ZipFromInfoZip, EveryFileReadsBackAsPacked) {
   const InfoZipCase& c = GetParam();
@@ -812,12 +808,12 @@ TEST_F(Zip, OffsetsAndSizesAboveFourGibibytes) {
   {
     FILE* probe = std::fopen(path.c_str(), "wb");
     ASSERT_NE(probe, nullptr);
-    fseeko(probe, 1 << 30, SEEK_SET);
+    fseeko(probe, 64 << 20, SEEK_SET);
     std::fputc('x', probe);
     std::fclose(probe);
     struct stat info {};
     ASSERT_EQ(::stat(path.c_str(), &info), 0);
-    if (info.st_blocks * 512 > (1 << 24)) GTEST_SKIP() << "the temporary folder keeps no sparse files";
+    if (info.st_blocks * 512 > (1 << 20)) GTEST_SKIP() << "the temporary folder keeps no sparse files";
   }
   ZipWriter zip;
   zip.zip64 = true;

@@ -201,13 +201,14 @@ TEST_F(FreeTypeFont, MissingFilesAreReported) {
 
 // Strikes of the given pixel sizes; "A" is a filled box ppem/2 wide and
 // 3·ppem/4 high, "B" the same box with one pixel cleared in its middle,
-// both advancing by their width + 1. ".notdef" has no bitmap.
+// both advancing by their width + 1. "C" is mapped but no strike has it.
 const char* const kStrikeFontScript = R"PY(
 import io, sys
 from fontTools.fontBuilder import FontBuilder
 from fontTools.ttLib import newTable
 
 GLYPHS = {"A": 0x41, "B": 0x42}
+UNDRAWN = {"C": 0x43}
 
 def shape(name, ppem):
     width, height = ppem // 2, ppem * 3 // 4
@@ -245,10 +246,10 @@ def strike(index, ppem):
     return eblc, ebdt + "</strikedata>"
 
 sizes = [int(s) for s in sys.argv[2:]]
-order = [".notdef"] + list(GLYPHS)
+order = [".notdef"] + list(GLYPHS) + list(UNDRAWN)
 fb = FontBuilder(unitsPerEm=1000, isTTF=True)
 fb.setupGlyphOrder(order)
-fb.setupCharacterMap({code: name for name, code in GLYPHS.items()})
+fb.setupCharacterMap({code: name for name, code in {**GLYPHS, **UNDRAWN}.items()})
 fb.setupHorizontalMetrics({name: (500, 0) for name in order})
 fb.setupHorizontalHeader(ascent=750, descent=-250)
 fb.setupNameTable({"familyName": "Strike Test", "styleName": "Regular"})
@@ -336,14 +337,15 @@ TEST_F(StrikeFont, TextWithCharactersTheStrikeLacksIsNoErrorStorm) {
   CxDrawSurface surface;
   surface.Create(200, 60, 32);
   surface.FillRect(nullptr, 0xFFFFFFFF);
-  EXPECT_EQ(ElkDrawText(&surface, CxRect{0, 0, 199, 59}, 0xFF000000, "AB tells AB,\nwhat AB is: BA", 0x80, 16, &font, 0,
-                        nullptr),
+  EXPECT_EQ(ElkDrawText(&surface, CxRect{0, 0, 199, 59}, 0xFF000000, "ABC tells AB,\nwhat CAB is: BA", 0x80, 16, &font,
+                        0, nullptr),
             0);
   EXPECT_EQ(font.GetError(), 0);
-  // Each A and B drawn, the rest left out: 4 A and 4 B.
+  // Each A and B drawn; C, which the strike lacks, and the rest advance blank.
   EXPECT_EQ(fontkit::CountNot(surface, 0xFFFFFFFF), 4 * (6 * 9) + 4 * (6 * 9 - 1));
-  EXPECT_EQ(log.Lines().size(), 2u);  // the size substituted, the characters missing
-  EXPECT_TRUE(log.Contains("has no bitmap for U+0020 at 16 pixels; such characters are left out"));
+  // One line for the whole text: the size it was drawn at instead.
+  ASSERT_EQ(log.Lines().size(), 1u);
+  EXPECT_NE(log.Lines()[0].find("16-pixel text is drawn at its 12-pixel size"), std::string::npos);
 }
 
 TEST_F(StrikeFont, AFontWithNeitherOutlinesNorStrikesIsRefusedAtLoad) {

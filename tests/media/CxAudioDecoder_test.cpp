@@ -180,8 +180,9 @@ TEST_P(StreamedWav, PlaysToTheEndOfTheFile) {
   const StreamedCase& c = GetParam();
   const std::string synth = " -n -e signed -b 16 -c 2 -r 22050 -t wav ";
   const std::string effects = " synth 0.5 sine 440 sine 660";
-  ASSERT_TRUE(RunCommand(sox + synth + ShellQuote(dir.File("file.wav")) + effects));
-  ASSERT_TRUE(RunCommand(sox + synth + "-" + effects + " | cat > " + ShellQuote(dir.File("piped.wav"))));
+  // No dither (-D): both runs must give the same samples.
+  ASSERT_TRUE(RunCommand(sox + " -D" + synth + ShellQuote(dir.File("file.wav")) + effects));
+  ASSERT_TRUE(RunCommand(sox + " -D" + synth + "-" + effects + " | cat > " + ShellQuote(dir.File("piped.wav"))));
   const std::string reference = dir.Read("file.wav");
   std::string piped = dir.Read("piped.wav");
   ASSERT_EQ(piped.compare(0, 4, "RIFF"), 0);

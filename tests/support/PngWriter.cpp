@@ -37,8 +37,20 @@ bool Write(const PngPicture& picture, std::string* out, std::vector<png_bytep>* 
   if (!picture.palette.empty())
     png_set_PLTE(png, info, reinterpret_cast<png_const_colorp>(picture.palette.data()),
                  static_cast<int>(picture.palette.size() / 3));
-  if (!picture.trns.empty())
+  png_color_16 key{};
+  if (!picture.trns.empty() && picture.colorType == PNG_COLOR_TYPE_PALETTE) {
     png_set_tRNS(png, info, picture.trns.data(), static_cast<int>(picture.trns.size()), nullptr);
+  } else if (picture.trns.size() >= 2) {
+    // Grey and RGB pictures: the chunk holds one colour as 16-bit samples.
+    auto sample = [&picture](size_t i) {
+      return static_cast<png_uint_16>(picture.trns[2 * i] << 8 | picture.trns[2 * i + 1]);
+    };
+    if (picture.colorType == PNG_COLOR_TYPE_RGB && picture.trns.size() >= 6)
+      key.red = sample(0), key.green = sample(1), key.blue = sample(2);
+    else
+      key.gray = sample(0);
+    png_set_tRNS(png, info, nullptr, 1, &key);
+  }
   png_text comment{};
   if (!picture.text.empty()) {
     comment.compression = PNG_TEXT_COMPRESSION_NONE;

@@ -16,7 +16,7 @@ struct PngPicture {
   /// big-endian, sub-byte pixels packed from the top bit), no filter bytes.
   std::vector<uint8_t> rows;
   std::vector<uint8_t> palette;  // R, G, B triples (palette images)
-  std::vector<uint8_t> trns;     // tRNS chunk contents when not empty
+  std::vector<uint8_t> trns;     // tRNS chunk contents when not empty (grey, RGB: 16-bit samples)
   std::string text;              // a tEXt "Comment" when not empty
 };
 

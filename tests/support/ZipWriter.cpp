@@ -94,8 +94,8 @@ uint32_t CrcOfZeros(uint64_t count) {
   uLong power = crc32(0, reinterpret_cast<const Bytef*>("\0"), 1);  // CRC of 2^bit zeros
   uint64_t length = 1;
   for (uint64_t left = count; left > 0; left >>= 1) {
-    if (left & 1) result = crc32_combine64(result, power, static_cast<z_off64_t>(length));
-    power = crc32_combine64(power, power, static_cast<z_off64_t>(length));
+    if (left & 1) result = crc32_combine(result, power, static_cast<z_off_t>(length));
+    power = crc32_combine(power, power, static_cast<z_off_t>(length));
     length <<= 1;
   }
   return static_cast<uint32_t>(result);
