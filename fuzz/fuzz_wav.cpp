@@ -80,6 +80,8 @@ void Convert(const uint8_t* data, size_t size) {
   CxWavInfo info;
   if (!CxWavInfo::Read(data, size, &info, nullptr)) return;
   if (static_cast<int64_t>(info.samples) > kMaxFrames) return;
+  // Only PCM and IMA ADPCM convert into each other; MP3 frames stay as they are.
+  if (info.formatTag != CxWavInfo::kFormatPcm && !info.isAdpcm) return;
   std::string converted;
   const char* why = "";
   const bool ok = info.isAdpcm ? CxImaAdpcm::Decompress(data, size, &converted, &why)
