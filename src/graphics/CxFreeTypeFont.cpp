@@ -135,7 +135,7 @@ int CxFreeTypeFont::Load(const char* fileName) {
   }
   if (!FT_IS_SCALABLE(m_face) && m_face->num_fixed_sizes <= 0) {
     Unload();
-    return ReportError(2, "Font %s has neither outlines nor bitmap sizes", fileName);
+    return ReportError(kErrOpenFile, "Font %s has neither outlines nor bitmap sizes", fileName);
   }
   m_fileName = fileName;
   // Text is Unicode; faces without a Unicode map keep FreeType's choice.
