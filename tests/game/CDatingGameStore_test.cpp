@@ -8,7 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <random>
 #include <string>
 
@@ -96,6 +98,19 @@ TEST(ProfileStore, SurvivesBeingKilledAtAnyMoment) {
   // the two hundred of them take a few seconds instead of a minute.
   AppDataFolder folder(access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "");
   const std::string config = folder.dir.File("config.ini");
+  // A save's length on this build (the sanitizers make it many times
+  // longer): the kills spread over a few saves whatever the build.
+  useconds_t saveLength = 0;
+  {
+    CDatingGame game;
+    game.LoadProfiles();
+    SetGeneration(game, 0);
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 5; ++i) ASSERT_EQ(game.SaveAll(), 0);
+    saveLength = static_cast<useconds_t>(
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count() / 5);
+  }
+  const useconds_t killWindow = std::max<useconds_t>(6000, 3 * saveLength);
   std::mt19937 random(20080317);
   int generation = 0;
   int advanced = 0;
@@ -118,7 +133,7 @@ TEST(ProfileStore, SurvivesBeingKilledAtAnyMoment) {
     const bool started = read(ready[0], &byte, 1) == 1;
     close(ready[0]);
     close(ready[1]);
-    usleep(std::uniform_int_distribution<useconds_t>(0, 6000)(random));
+    usleep(std::uniform_int_distribution<useconds_t>(0, killWindow)(random));
     ::kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
     ASSERT_TRUE(started) << "kill " << kill;
@@ -230,6 +245,10 @@ TEST(ProfileStore, AStoreUnreadableAtStartUpIsNeverOverwritten) {
   const int result = InChild([&] {
     ErrorRecorder errors(true);
     CDatingGame game;
+    // The sanitizers check a call's object type through a pipe the first
+    // time they meet it; with no descriptor left that check would fail, so
+    // the store is read once while descriptors remain.
+    CDatingGame().LoadProfiles();
     // No file descriptor left: the read fails although the file is there.
     const int probe = dup(0);
     close(probe);
