@@ -2,7 +2,7 @@
 JOBS ?= 2
 RUN_ARGS ?=
 
-.PHONY: deps run content content-hashes test test-ci test-asan bench fuzz format clean
+.PHONY: deps run content content-hashes test test-ci test-asan bench fuzz fuzz-run format clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -40,6 +40,10 @@ bench: deps
 fuzz: deps
 	cmake --preset fuzz >/dev/null
 	cmake --build --preset fuzz -j $(JOBS)
+
+# Every harness for FUZZ_SECONDS (60) each, two at a time; see the script.
+fuzz-run: deps
+	bash scripts/fuzz-run.sh $(FUZZ_ARGS)
 
 format:
 	clang-format -i $$(git ls-files '*.h' '*.cpp')

@@ -18,6 +18,14 @@ function(elk_apply_standard target)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
     target_link_options(${target} PUBLIC -fsanitize=address,undefined -fno-sanitize-recover=all)
   endif()
+  if(ELK_BUILD_FUZZ)
+    # Every object the harnesses reach carries the fuzzer's coverage counters
+    # and the sanitizers' checks; only the harness executables link the
+    # fuzzer's main (see fuzz/CMakeLists.txt).
+    target_compile_options(${target} PRIVATE
+      -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+    target_link_options(${target} PUBLIC -fsanitize=address,undefined)
+  endif()
 endfunction()
 
 # Every target made from files under src/ notes its files, so the layering

@@ -224,6 +224,9 @@ void CxOptions::ParseLine(char* line) {
   *equals = '\0';
   char* keyEnd = equals;
   while (keyEnd > line && IsBlank(keyEnd[-1])) *--keyEnd = '\0';
+  // A key of blanks alone is no key, as a line starting with "=" has none:
+  // stored, it would be written back as such a line and lost on the next read.
+  if (keyEnd == line) return;
   char* value = equals + 1;
   while (IsBlank(*value)) ++value;
   CxOptionVariable* variable = m_currentSection->Append(line, value);

@@ -120,6 +120,14 @@ TEST(CxOptions, WritingKeepsOrderAndSeparatesSectionsByOneBlankLine) {
   EXPECT_EQ(options.ToText(), "[A]\nx=1\nx=again\n\n[B]\ny=2\nlist=3, -1\nnone=\n\n[New]\nk=v\n");
 }
 
+// A key of blanks alone is no key, like a line starting with "=": kept, it
+// would be written as such a line and lost on the next read.
+TEST(CxOptions, AKeyOfBlanksIsSkippedSoWhatIsWrittenReadsBack) {
+  CxOptions options;
+  FromText(options, "[A]\n =1\n\t=2\nk=3\n");
+  EXPECT_EQ(options.ToText(), "[A]\nk=3\n");
+}
+
 TEST(CxOptions, SetIntListWithoutArgumentsIsError16) {
   ErrorRecorder errors(true);
   CxOptions options;
