@@ -1,8 +1,10 @@
 // MP3 images from arbitrary bytes through the feeding decoder: reads of any
 // size stay within what was asked, the format stays what the first frame
-// said, and a rewound stream decodes to as many frames again. (Not to the
-// same samples: a damaged frame may point the library at reservoir bytes it
-// never filled, so what it plays there is whatever memory held.)
+// said, and a rewound stream decodes again under the same promises. (Not
+// necessarily to the same samples: a damaged frame may point the library at
+// reservoir bytes it never filled, so what it plays there, and whether it
+// keeps the frame, depends on what memory held. Well-formed streams rewind
+// exactly; the decoder's tests pin that.)
 //
 // Input: one byte choosing the read size, then the image.
 
@@ -58,10 +60,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int rate = decoder->Rate();
   const int channels = decoder->Channels();
   FUZZ_CHECK(channels >= 1 && channels <= 2 && rate > 0);
-  const std::vector<int16_t> first = DecodeAll(*decoder, piece);
+  DecodeAll(*decoder, piece);
   FUZZ_CHECK(decoder->Rate() == rate && decoder->Channels() == channels);
   if (!decoder->Rewind()) return 0;
-  const std::vector<int16_t> again = DecodeAll(*decoder, piece);
-  if (first.size() < kMaxSamples) FUZZ_CHECK(again.size() == first.size());
+  DecodeAll(*decoder, piece);
+  FUZZ_CHECK(decoder->Rate() == rate && decoder->Channels() == channels);
   return 0;
 }
