@@ -48,7 +48,7 @@ fuzz_one() {
   local dict=()
   [ -f "$ROOT/fuzz/dict/$name.dict" ] && dict=(-dict="$ROOT/fuzz/dict/$name.dict")
   local status=0
-  "$BUILD/fuzz/$name" "$work/corpus" "${dict[@]}" \
+  /usr/bin/time -o "$work/cpu" -f '%U %S' "$BUILD/fuzz/$name" "$work/corpus" "${dict[@]}" \
     -max_total_time="$SECONDS_EACH" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
     -close_fd_mask=1 -artifact_prefix="$work/artifacts/" >"$work/log" 2>&1 || status=$?
   echo "$status" >"$work/status"
@@ -69,7 +69,7 @@ done
 wait || true
 
 failed=0
-printf '%-24s %8s %10s %8s %6s %13s %13s  %s\n' harness seconds runs exec/s cov corpus-before corpus-after outcome
+printf '%-24s %8s %10s %8s %6s %13s %13s  %s\n' harness cpu-s runs exec/s cov corpus-before corpus-after outcome
 for name in "${HARNESSES[@]}"; do
   work="$RUN/$name"
   log="$work/log"
@@ -78,7 +78,8 @@ for name in "${HARNESSES[@]}"; do
   end=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | grep -o '[0-9]*$' || echo "$start")
   runs=$(grep -o 'stat::number_of_executed_units: [0-9]*' "$log" | grep -o '[0-9]*$' || echo 0)
   rate=$(grep -o 'stat::average_exec_per_sec: [0-9]*' "$log" | grep -o '[0-9]*$' || echo 0)
-  spent=$(grep -o 'Done [0-9]* runs in [0-9]* second' "$log" | grep -o 'in [0-9]*' | grep -o '[0-9]*' || echo "$SECONDS_EACH")
+  # CPU seconds, not wall: on a busy machine the harness gets less than its time.
+  spent=$(awk 'END { printf "%d", $1 + $2 }' "$work/cpu" 2>/dev/null || echo 0)
   before=$(find "$ROOT/fuzz/corpus/$name" -type f | wc -l)
   after=$(find "$work/corpus" -type f | wc -l)
   outcome=clean
