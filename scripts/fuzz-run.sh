@@ -76,8 +76,8 @@ for name in "${HARNESSES[@]}"; do
   status=$(cat "$work/status")
   start=$(grep -m1 -o 'INITED cov: [0-9]*' "$log" | grep -o '[0-9]*$' || echo 0)
   end=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | grep -o '[0-9]*$' || echo "$start")
-  runs=$(grep -o 'stat::number_of_executed_units: [0-9]*' "$log" | grep -o '[0-9]*$' || echo 0)
-  rate=$(grep -o 'stat::average_exec_per_sec: [0-9]*' "$log" | grep -o '[0-9]*$' || echo 0)
+  runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo 0)
+  rate=$(grep -o 'stat::average_exec_per_sec: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo 0)
   # CPU seconds, not wall: on a busy machine the harness gets less than its time.
   spent=$(awk 'END { printf "%d", $1 + $2 }' "$work/cpu" 2>/dev/null || echo 0)
   before=$(find "$ROOT/fuzz/corpus/$name" -type f | wc -l)
