@@ -1,5 +1,6 @@
 #include "base/CxKeyCodes.h"
 
+#include <memory>
 #include <string>
 
 #include "core/CxOptions.h"
@@ -88,13 +89,12 @@ bool CxKeyBindList::Bind(const char* keyName, const char* command) {
   if (!ElkKeyCodeFromName(keyName, &code)) return false;
   for (auto* node = m_binds.Head(); node;) {
     if (node->Value()->m_key == code) {
-      delete node->Value();
       node = m_binds.Remove(node);
     } else {
       node = node->Next();
     }
   }
-  m_binds.AddTail(new CxKeyBind(code, command ? command : ""));
+  m_binds.AddTail(std::make_unique<CxKeyBind>(code, command ? command : ""));
   return true;
 }
 
@@ -103,7 +103,6 @@ bool CxKeyBindList::UnBind(const char* keyName) {
   if (!ElkKeyCodeFromName(keyName, &code)) return false;
   for (auto* node = m_binds.Head(); node; node = node->Next()) {
     if (node->Value()->m_key != code) continue;
-    delete node->Value();
     m_binds.Remove(node);
     return true;
   }
@@ -111,7 +110,6 @@ bool CxKeyBindList::UnBind(const char* keyName) {
 }
 
 void CxKeyBindList::UnBindAll() {
-  for (CxKeyBind* bind : m_binds) delete bind;
   m_binds.RemoveAll();
 }
 

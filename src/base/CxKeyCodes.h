@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "core/CxLinkedList.h"
+#include "core/CxOwningList.h"
 #include "core/CxString.h"
 
 class CxOptions;
@@ -77,9 +77,9 @@ public:
   /// the bind of its upper-case code (modifier flags kept). nullptr when none.
   const CxKeyBind* Find(int key) const;
 
-  const CxLinkedList<CxKeyBind*>& Binds() const { return m_binds; }
+  const CxLinkedList<CxKeyBind*>& Binds() const { return m_binds.Items(); }
   int Count() const { return m_binds.Count(); }
 
 private:
-  CxLinkedList<CxKeyBind*> m_binds;  // owned
+  CxOwningList<CxKeyBind> m_binds;
 };

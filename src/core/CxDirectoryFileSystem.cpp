@@ -254,13 +254,13 @@ public:
                  ((!isDir && low == 0) || (low != 0 && (attributes & low) == low));
       if (filter < 0 && isDir) add = true;
       if (add) {
-        auto* fileInfo = new CxFileInfo;
+        auto fileInfo = std::make_unique<CxFileInfo>();
         fileInfo->m_time = ToSystemTime(info.st_mtim);
         fileInfo->m_attributes = attributes;
         fileInfo->m_size = info.st_size > 0xFFFFFFFFLL ? 0xFFFFFFFFu : static_cast<uint32_t>(info.st_size);
         fileInfo->m_name = name.c_str();
         fileInfo->m_path = (spelledDir + name).c_str();
-        list->AddTail(fileInfo);
+        list->AddTail(std::move(fileInfo));
       }
       // Links are not followed into: a link to a parent would never end.
       struct stat own {};
@@ -401,11 +401,11 @@ CxFileHandle* CxDirectoryFileSystem::OpenFile(const char* name, int flags) {
 }
 
 int CxDirectoryFileSystem::CloseFile(CxFileHandle* handle) {
-  auto* open = static_cast<DirectoryHandle*>(handle);
+  // The handle OpenFile gave out comes back to be deleted.
+  const std::unique_ptr<DirectoryHandle> open(static_cast<DirectoryHandle*>(handle));
   if (!open) return SetErrorCode(kErrInvalidArgument);
   const int result = std::fclose(open->m_file);
   open->m_file = nullptr;
-  delete open;
   return SetErrorCode(result == 0 ? kErrNone : kErrCloseFile);
 }
 

@@ -9,8 +9,10 @@
 
 namespace {
 
-std::vector<CxPrivateFileBuffer*>& Shared() {
-  static auto* shared = new std::vector<CxPrivateFileBuffer*>;
+// The shared copies, each kept while a CxFileBuffer refers to it. Never
+// destroyed: buffers of static objects may go after other statics.
+std::vector<std::unique_ptr<CxPrivateFileBuffer>>& Shared() {
+  static auto* shared = new std::vector<std::unique_ptr<CxPrivateFileBuffer>>;
   return *shared;
 }
 
@@ -95,16 +97,17 @@ CxBuffer* LoadFile(const char* path, CxBuffer* buffer) {
 std::unique_ptr<CxFileBuffer> CxFileBuffer::Open(const char* name) {
   const char* key = name ? name : "";
   CxPrivateFileBuffer* shared = nullptr;
-  for (CxPrivateFileBuffer* candidate : Shared())
+  for (const std::unique_ptr<CxPrivateFileBuffer>& candidate : Shared())
     if (candidate->GetName().EqualsNoCase(key)) {
-      shared = candidate;
+      shared = candidate.get();
       break;
     }
   if (!shared) {
-    shared = new CxPrivateFileBuffer;
-    LoadFileCode(key, shared);
-    shared->SetName(key);  // registered under its name even when the load failed
-    Shared().push_back(shared);
+    auto loaded = std::make_unique<CxPrivateFileBuffer>();
+    LoadFileCode(key, loaded.get());
+    loaded->SetName(key);  // registered under its name even when the load failed
+    shared = loaded.get();
+    Shared().push_back(std::move(loaded));
   }
   return std::unique_ptr<CxFileBuffer>(new CxFileBuffer(shared));
 }
@@ -119,14 +122,14 @@ CxFileBuffer::CxFileBuffer(CxPrivateFileBuffer* shared) : m_shared(shared) {
 CxFileBuffer::~CxFileBuffer() {
   Free();  // borrowed: only forgets the pointer
   if (--m_shared->m_references > 0) return;
-  std::vector<CxPrivateFileBuffer*>& shared = Shared();
+  // The last reference gone, the shared copy goes too.
+  std::vector<std::unique_ptr<CxPrivateFileBuffer>>& shared = Shared();
   for (auto it = shared.begin(); it != shared.end(); ++it) {
-    if (*it == m_shared) {
+    if (it->get() == m_shared) {
       shared.erase(it);
       break;
     }
   }
-  delete m_shared;
 }
 
 int ElkSharedFileBufferCount() { return static_cast<int>(Shared().size()); }

@@ -73,7 +73,7 @@ public:
 
 private:
   explicit CxFileBuffer(CxPrivateFileBuffer* shared);
-  CxPrivateFileBuffer* m_shared;
+  CxPrivateFileBuffer* m_shared;  // borrowed from the shared list, counted in its references
 };
 
 /// Number of registered shared copies (for tests and diagnostics).

@@ -20,7 +20,7 @@ namespace {
 
 struct Registry {
   CxLinkedList<CxFileSystem*> list;    // search order
-  CxLinkedList<CxFileSystem*> mounts;  // made by ElkNewFileSystem, owned, oldest first
+  std::vector<std::unique_ptr<CxFileSystem>> mounts;  // made by ElkNewFileSystem, oldest first
   CxFileSystem* defaultFs = nullptr;
   bool creatingDefault = false;
   bool dynamic = false;
@@ -136,7 +136,6 @@ CxFileSystem::CxFileSystem(int priority) : m_priority(priority) {
 CxFileSystem::~CxFileSystem() {
   Registry& reg = Reg();
   reg.list.RemoveValue(this);
-  reg.mounts.RemoveValue(this);
   if (reg.defaultFs == this) reg.defaultFs = nullptr;
 }
 
@@ -183,34 +182,38 @@ CxFileSystem* ElkDefaultFileSystem() {
 CxFileSystem* ElkNewFileSystem(const char* macro, const char* path) {
   if (!macro || !macro[0] || !path || !path[0]) return nullptr;
   EnsureDefault();
-  CxFileSystem* fs = nullptr;
+  std::unique_ptr<CxFileSystem> fs;
   if (ElkHasZipSuffix(path)) {
-    fs = new CxZipFileSystem(path, macro);
+    fs = std::make_unique<CxZipFileSystem>(path, macro);
   } else if (Reg().dynamic && CxDirectoryFileSystem::ResolveRoot(path, nullptr).viaMount) {
-    fs = new CxDynamicFileSystem(path, macro);
+    fs = std::make_unique<CxDynamicFileSystem>(path, macro);
   } else {
-    fs = new CxDirectoryFileSystem(path, macro);
+    fs = std::make_unique<CxDirectoryFileSystem>(path, macro);
   }
-  Reg().mounts.AddTail(fs);
-  return fs;
+  Reg().mounts.push_back(std::move(fs));
+  return Reg().mounts.back().get();
 }
 
 bool ElkRemoveFileSystem(const char* macro) {
   if (!macro) return false;
   CxString wanted(macro);
   wanted.Truncate(static_cast<int>(kElkMaxMacro));
-  for (CxFileSystem* fs : Reg().mounts) {
-    if (fs->GetName().EqualsNoCase(wanted)) {
-      delete fs;  // leaves both lists
-      return true;
-    }
+  std::vector<std::unique_ptr<CxFileSystem>>& mounts = Reg().mounts;
+  for (auto it = mounts.begin(); it != mounts.end(); ++it) {
+    if (!(*it)->GetName().EqualsNoCase(wanted)) continue;
+    const std::unique_ptr<CxFileSystem> unmounted = std::move(*it);
+    mounts.erase(it);
+    return true;  // deleted here, leaving the search list
   }
   return false;
 }
 
 void ElkRemoveAllFileSystems() {
-  Registry& reg = Reg();
-  while (reg.mounts.Head()) delete reg.mounts.Head()->Value();
+  std::vector<std::unique_ptr<CxFileSystem>>& mounts = Reg().mounts;
+  while (!mounts.empty()) {
+    const std::unique_ptr<CxFileSystem> unmounted = std::move(mounts.front());
+    mounts.erase(mounts.begin());
+  }
 }
 
 void ElkSetDynamicFileSystems(bool enabled) { Reg().dynamic = enabled; }

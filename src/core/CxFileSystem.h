@@ -13,6 +13,7 @@
 #include "core/CxError.h"
 #include "core/CxLinkedList.h"
 #include "core/CxObject.h"
+#include "core/CxOwningList.h"
 #include "core/CxString.h"
 
 // Open flags (a bit set). Reading uses CBF_BINARY | CBF_READONLY.
@@ -52,14 +53,9 @@ public:
 };
 
 /// A listing: owns the entries added to it.
-class CxFileList : public CxLinkedList<CxFileInfo*> {
+class CxFileList : public CxOwningList<CxFileInfo> {
 public:
-  CxFileList() = default;
-  ~CxFileList() { Clear(); }
-  void Clear() {
-    for (CxFileInfo* info : *this) delete info;
-    RemoveAll();
-  }
+  void Clear() { RemoveAll(); }
 };
 
 class CxFileSystem;

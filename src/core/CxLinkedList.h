@@ -1,9 +1,10 @@
 #pragma once
 // Doubly linked list of values (usually borrowed pointers). The list owns its
-// nodes, never what the values point to.
+// nodes, never what the values point to (CxOwningList owns those).
 
 #include <cstddef>
 #include <iterator>
+#include <memory>
 
 template <typename T>
 class CxLinkedList;
@@ -66,7 +67,7 @@ public:
     (node->m_prev ? node->m_prev->m_next : m_head) = node->m_next;
     (node->m_next ? node->m_next->m_prev : m_tail) = node->m_prev;
     --m_count;
-    delete node;
+    const std::unique_ptr<Node> unlinked(node);  // every node is made by an Insert
     return next;
   }
 

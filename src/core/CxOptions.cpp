@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "core/CxFileSystem.h"
 #include "core/CxLog.h"
@@ -46,10 +47,6 @@ CxString BracketedName(const char* section) {
 // ---------------------------------------------------------------------------
 // CxOptionSection
 
-CxOptionSection::~CxOptionSection() {
-  for (CxOptionVariable* variable : m_variables) delete variable;
-}
-
 CxOptionVariable* CxOptionSection::Find(const char* key) const {
   for (CxOptionVariable* variable : m_variables)
     if (variable->m_name.EqualsNoCase(key)) return variable;
@@ -57,16 +54,13 @@ CxOptionVariable* CxOptionSection::Find(const char* key) const {
 }
 
 CxOptionVariable* CxOptionSection::Append(const char* key, const char* value) {
-  auto* variable = new CxOptionVariable(key, value);
-  m_variables.AddTail(variable);
-  return variable;
+  return m_variables.AddTail(std::make_unique<CxOptionVariable>(key, value));
 }
 
 bool CxOptionSection::RemoveFirst(const char* key) {
   for (auto* node = m_variables.Head(); node; node = node->Next()) {
     if (!node->Value()->m_name.EqualsNoCase(key)) continue;
     if (m_cursor == node) m_cursor = node->Next();
-    delete node->Value();
     m_variables.Remove(node);
     return true;
   }
@@ -197,7 +191,6 @@ void CxOptions::Close() {
 }
 
 void CxOptions::Clear() {
-  for (CxOptionSection* section : m_sections) delete section;
   m_sections.RemoveAll();
   m_currentSection = nullptr;
   m_sectionCursor = nullptr;
@@ -237,8 +230,7 @@ void CxOptions::ParseLine(char* line) {
 }
 
 CxOptionSection* CxOptions::AppendParsedSection(const char* name) {
-  m_currentSection = new CxOptionSection(name);
-  m_sections.AddTail(m_currentSection);
+  m_currentSection = m_sections.AddTail(std::make_unique<CxOptionSection>(name));
   return m_currentSection;
 }
 
@@ -260,9 +252,7 @@ CxOptionVariable* CxOptions::FindVariable(const char* section, const char* key) 
 
 CxOptionSection* CxOptions::FindOrCreateSection(const char* section) {
   if (CxOptionSection* found = FindSection(section)) return found;
-  auto* created = new CxOptionSection(BracketedName(section));
-  m_sections.AddTail(created);
-  return created;
+  return m_sections.AddTail(std::make_unique<CxOptionSection>(BracketedName(section)));
 }
 
 void CxOptions::SetString(const char* section, const char* key, const char* value) {
@@ -302,7 +292,6 @@ void CxOptions::RemoveSection(const char* section) {
     if (!candidate->GetName().EqualsNoCase(BracketedName(section))) continue;
     if (m_currentSection == candidate) m_currentSection = nullptr;
     if (m_sectionCursor == node) m_sectionCursor = node->Next();
-    delete candidate;
     m_sections.Remove(node);
     m_dirty = true;
     return;

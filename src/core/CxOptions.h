@@ -11,6 +11,7 @@
 #include "core/CxError.h"
 #include "core/CxLinkedList.h"
 #include "core/CxObject.h"
+#include "core/CxOwningList.h"
 #include "core/CxRect.h"
 #include "core/CxString.h"
 #include "core/CxVec3.h"
@@ -26,22 +27,22 @@ class CxOptionSection : public CxError, public CxObject {
 public:
   /// name is stored as written in the file, brackets included ("[Engine]").
   explicit CxOptionSection(const char* name) : m_name(name) {}
-  ~CxOptionSection() override;
 
   const CxString& GetName() const { return m_name; }
   /// First variable named key (case ignored), or nullptr.
   CxOptionVariable* Find(const char* key) const;
+  /// The new variable, owned by the section.
   CxOptionVariable* Append(const char* key, const char* value);
   bool RemoveFirst(const char* key);
 
   /// Walk of the variables in file order (list-like sections).
   CxOptionVariable* FirstVariable();
   CxOptionVariable* NextVariable();
-  const CxLinkedList<CxOptionVariable*>& Variables() const { return m_variables; }
+  const CxLinkedList<CxOptionVariable*>& Variables() const { return m_variables.Items(); }
 
 private:
   CxString m_name;
-  CxLinkedList<CxOptionVariable*> m_variables;  // owned
+  CxOwningList<CxOptionVariable> m_variables;
   CxListNode<CxOptionVariable*>* m_cursor = nullptr;
 };
 
@@ -124,7 +125,7 @@ public:
   void SetNoExistenceCheck(bool on) { m_noExistenceCheck = on; }
   int SectionCount() const { return m_sections.Count(); }
   /// Every section in file order, repeated names included.
-  const CxLinkedList<CxOptionSection*>& Sections() const { return m_sections; }
+  const CxLinkedList<CxOptionSection*>& Sections() const { return m_sections.Items(); }
 
 protected:
   /// For parsers of other line forms: the section variables now go to.
@@ -138,8 +139,8 @@ private:
   void ReadExportFlag();
 
   CxString m_filePath;
-  CxLinkedList<CxOptionSection*> m_sections;  // owned
-  CxOptionSection* m_currentSection = nullptr;
+  CxOwningList<CxOptionSection> m_sections;
+  CxOptionSection* m_currentSection = nullptr;  // borrowed from m_sections
   CxListNode<CxOptionSection*>* m_sectionCursor = nullptr;
   bool m_dirty = false;
   bool m_export = false;

@@ -419,14 +419,14 @@ int CxZipFileSystem::FindFiles(CxFileList* list, const char* pattern, int filter
                ((!isDir && (filter & 0x3F) == 0) || (attributes & ~filter) == 0);
     if (filter < 0 && isDir) add = true;
     if (!add) continue;
-    auto* info = new CxFileInfo;
+    auto info = std::make_unique<CxFileInfo>();
     const size_t slash = entry.name.rfind('/');
     info->m_name = entry.name.substr(slash == std::string::npos ? 0 : slash + 1).c_str();
     info->m_path = entry.name.c_str();
     info->m_size = entry.size;
     info->m_attributes = attributes;
     info->m_time = DosTime(entry.date, entry.time);
-    list->AddTail(info);
+    list->AddTail(std::move(info));
   }
   return SetErrorCode(kErrNone);
 }
@@ -630,11 +630,11 @@ int CxZipFileSystem::ReadFile(CxFileHandle* handle, void* buffer, size_t size, s
 }
 
 int CxZipFileSystem::CloseFile(CxFileHandle* handle) {
-  auto* entry = static_cast<OpenEntry*>(handle);
+  // The handle OpenFile gave out comes back to be deleted.
+  const std::unique_ptr<OpenEntry> entry(static_cast<OpenEntry*>(handle));
   if (!entry) return kErrInvalidArgument;
   int code = kErrNone;
   if (entry->damaged || (entry->uncompressedLeft == 0 && entry->crc != entry->info.crc)) code = kErrCrc;
-  delete entry;
   return code;
 }
 

@@ -1,6 +1,7 @@
 #include "game/C_Options.h"
 
 #include <cstring>
+#include <memory>
 #include <unordered_map>
 
 #include "core/CxFileSystem.h"
@@ -31,7 +32,7 @@ void C_Options::ParseLine(char* line) {
   variable->m_value.TrimRight();
   CxString text = ";";
   text += comment;
-  m_comments.AddTail(new C_OptionsComment{text, variable});
+  m_comments.AddTail(std::make_unique<C_OptionsComment>(C_OptionsComment{text, variable}));
 }
 
 std::string C_Options::SavedText() const {
@@ -83,7 +84,6 @@ const CxString* C_Options::CommentOf(const CxOptionVariable* variable) const {
 void C_Options::ForgetCommentOf(const CxOptionVariable* variable) {
   for (auto* node = m_comments.Head(); node; node = node->Next()) {
     if (node->Value()->variable != variable) continue;
-    delete node->Value();
     m_comments.Remove(node);
     return;
   }
@@ -102,7 +102,6 @@ void C_Options::RemoveSection(const char* section) {
 }
 
 void C_Options::Clear() {
-  for (C_OptionsComment* comment : m_comments) delete comment;
   m_comments.RemoveAll();
   CxOptions::Clear();
 }

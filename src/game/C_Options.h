@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "core/CxLinkedList.h"
 #include "core/CxOptions.h"
+#include "core/CxOwningList.h"
 #include "core/CxString.h"
 
 /// A comment and the variable it follows in the file.
@@ -45,5 +45,5 @@ public:
 private:
   void ForgetCommentOf(const CxOptionVariable* variable);
 
-  CxLinkedList<C_OptionsComment*> m_comments;  // owned
+  CxOwningList<C_OptionsComment> m_comments;
 };

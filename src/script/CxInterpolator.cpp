@@ -64,7 +64,6 @@ CxInterpolator& CxInterpolator::operator=(const CxInterpolator& other) {
 CxInterpolator::~CxInterpolator() { DeleteAll(); }
 
 void CxInterpolator::DeleteAll() {
-  for (CxVariable* variable : m_variables) delete variable;
   m_variables.RemoveAll();
 }
 
@@ -76,15 +75,12 @@ CxVariable* CxInterpolator::Find(const char* name) const {
 }
 
 void CxInterpolator::Remove(const char* name) {
-  CxVariable* variable = Find(name);
-  if (!variable) return;
-  m_variables.RemoveValue(variable);
-  delete variable;
+  if (CxVariable* variable = Find(name)) m_variables.RemoveValue(variable);
 }
 
 void CxInterpolator::SetString(const char* name, const char* value) {
   Remove(name);
-  m_variables.AddTail(new CStringConstantVariable(name, value));
+  m_variables.AddTail(std::make_unique<CStringConstantVariable>(name, value));
 }
 
 void CxInterpolator::SetInt(const char* name, int value, const char* format) {

@@ -3,7 +3,9 @@
 // "${name}" references in a text by their values. Names are case-sensitive;
 // defining a name again replaces it (the new one goes to the end).
 
-#include "core/CxLinkedList.h"
+#include <memory>
+
+#include "core/CxOwningList.h"
 #include "core/CxString.h"
 
 class CxVariable {
@@ -11,8 +13,7 @@ public:
   virtual ~CxVariable() = default;
   virtual CxString GetName() const = 0;
   virtual CxString GetValue() const = 0;
-  /// A copy owned by the caller.
-  virtual CxVariable* Clone() const = 0;
+  virtual std::unique_ptr<CxVariable> Clone() const = 0;
 };
 
 class CxInterpolator {
@@ -22,7 +23,9 @@ public:
     CStringConstantVariable(const char* name, const char* value) : m_name(name), m_value(value) {}
     CxString GetName() const override { return m_name; }
     CxString GetValue() const override { return m_value; }
-    CxVariable* Clone() const override { return new CStringConstantVariable(m_name, m_value); }
+    std::unique_ptr<CxVariable> Clone() const override {
+      return std::make_unique<CStringConstantVariable>(m_name, m_value);
+    }
 
   private:
     const CxString m_name;
@@ -45,5 +48,5 @@ public:
 
 private:
   void DeleteAll();
-  CxLinkedList<CxVariable*> m_variables;  // owned, in the order defined
+  CxOwningList<CxVariable> m_variables;  // in the order defined
 };
