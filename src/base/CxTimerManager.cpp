@@ -4,7 +4,7 @@
 #include "base/CxTimer.h"
 
 namespace {
-CxTimerManager* g_manager = nullptr;
+CxTimerManager* g_manager = nullptr;  // owns itself; see Destroy
 }
 
 CxTimerManager* CxTimerManager::Get() { return g_manager; }
@@ -25,8 +25,12 @@ void CxTimerManager::Remove(CxTimerCallBack* timer) {
     g_manager->m_deletePending = true;
     return;
   }
-  delete g_manager;
+  g_manager->Destroy();
+}
+
+void CxTimerManager::Destroy() {
   g_manager = nullptr;
+  delete this;  // the manager's one owner is itself
 }
 
 void CxTimerManager::OnMainLoop() {
@@ -34,8 +38,5 @@ void CxTimerManager::OnMainLoop() {
   CxDynamicArrayIterator<CxTimerCallBack*> walk(m_timers);
   for (walk.First(); walk.Valid(); walk.Next()) walk.Current()->Poll(ElkClock().Ticks());
   m_inPass = false;
-  if (m_deletePending && m_timers.Count() == 0) {
-    g_manager = nullptr;
-    delete this;
-  }
+  if (m_deletePending && m_timers.Count() == 0) Destroy();
 }

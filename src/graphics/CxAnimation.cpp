@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "base/CxIdleFunctions.h"
 #include "core/CxLinkedList.h"
@@ -13,7 +14,7 @@ namespace {
 // Engine-wide state of all animations: the playing list (made with the first
 // animation, deleted with the last), the stopwatch that limits updates, and
 // the flag that ends a walk when the list changed under it.
-CxLinkedList<CxAnimation*>* g_playing = nullptr;
+std::unique_ptr<CxLinkedList<CxAnimation*>> g_playing;  // borrowed animations
 CxTimer g_updateWatch;
 bool g_listChanged = false;
 
@@ -46,8 +47,7 @@ void CxAnimation::LeavePlayingList() {
   g_playing->RemoveValue(this);
   if (g_playing->IsEmpty()) {
     ElkRemoveIdleFunction(&CxAnimation::IdleUpdate);
-    delete g_playing;
-    g_playing = nullptr;
+    g_playing.reset();
     g_updateWatch.Stop();
   }
 }
@@ -82,7 +82,7 @@ int CxAnimation::Start(int action) {
   m_durationTimer.Stop();
   SetCurAction(action, true);
   if (!m_inPlayingList) {
-    if (!g_playing) g_playing = new CxLinkedList<CxAnimation*>;
+    if (!g_playing) g_playing = std::make_unique<CxLinkedList<CxAnimation*>>();
     if (g_playing->IsEmpty()) ElkAddIdleFunction(&CxAnimation::IdleUpdate);
     g_playing->AddTail(this);
     m_inPlayingList = true;

@@ -30,6 +30,11 @@ void MainLoopRegistrar(CxSoundIdleFunction function, bool add) {
   else ElkRemoveIdleFunction(function);
 }
 
+// The one place the system deletes the sounds it owns: those flagged
+// kDeleteWhenDone (fire and forget). Every other sound belongs to whoever
+// made it. The sound leaves the list in its destructor.
+void DeleteSystemSound(CxSound* sound) { delete sound; }
+
 struct SoundSystem {
   CxLinkedList<CxSound*> sounds;
   CxQueue<CxSound*> queues[CxSound::kMaxQueues];
@@ -334,7 +339,7 @@ void CxSound::Shutdown() {
     again = false;
     for (CxSound* sound : s.sounds) {
       if (sound->GetFlags() & kDeleteWhenDone) {
-        delete sound;
+        DeleteSystemSound(sound);
         again = true;
         break;
       }
@@ -433,7 +438,7 @@ void CxSound::UpdateAll() {
         break;
       }
       if (sound->HasStarted() && sound->IsDone() && (sound->GetFlags() & kDeleteWhenDone)) {
-        delete sound;
+        DeleteSystemSound(sound);
         restart = true;
         break;
       }

@@ -69,6 +69,8 @@ Channel* Find(CxChannelHandle handle) {
 
 void ChannelIdle() { ElkProcessChannels(); }
 
+// The one place a channel deletes the events it owns: those posted with
+// kDeleteWhenFinished (the others belong to whoever posted them).
 void Finish(CxEvent* event) {
   if (event->GetFlags() & CxEvent::kDeleteWhenFinished) delete event;
   else event->Reset();

@@ -1,5 +1,7 @@
 #include "script/EventScriptFunctions.h"
 
+#include <memory>
+
 #include "script/CxEventKinds.h"
 #include "script/CxInterpolator.h"
 #include "script/CxLuaBinding.h"
@@ -20,11 +22,12 @@ uint8_t PostFlags(bool continues) {
   return static_cast<uint8_t>(CxEvent::kDeleteWhenFinished | (continues ? CxEvent::kContinue : 0));
 }
 
-// Posts a new event; an event that cannot be queued is deleted again.
-void PostOwned(CxEvent* event, CxChannelHandle channel, bool continues) {
+// Posts a new event for the channel to delete when it finishes; an event
+// that cannot be queued is deleted here.
+void PostOwned(std::unique_ptr<CxEvent> event, CxChannelHandle channel, bool continues) {
   if (!event) return;
   event->SetFlags(PostFlags(continues));
-  if (event->Post(channel) != 0) delete event;
+  if (event->Post(channel) == 0) event.release();  // the channel's now
 }
 
 int GetSystemChannel(lua_State* L) {
@@ -80,9 +83,9 @@ int ResumeChannel(lua_State* L) {
 int DoSequence(lua_State* L) {
   const char* file = ElkCheckString(L, 1);
   const CxChannelHandle channel = ChannelArgument(L, 2);
-  auto* sequence = new CxEventSequenceFile(nullptr);
+  auto sequence = std::make_unique<CxEventSequenceFile>(nullptr);
   sequence->Load(file, Host(L)->GetGlobalVariables());
-  PostOwned(sequence, channel, false);
+  PostOwned(std::move(sequence), channel, false);
   return 0;
 }
 
@@ -90,7 +93,7 @@ int DoEvent(lua_State* L) {
   const char* text = ElkCheckString(L, 1);
   const CxChannelHandle channel = ChannelArgument(L, 2);
   const bool continues = ElkOptBool(L, 3, false);
-  PostOwned(ElkCreateEvent(text, nullptr, nullptr), channel, continues);
+  PostOwned(std::unique_ptr<CxEvent>(ElkCreateEvent(text, nullptr, nullptr)), channel, continues);
   return 0;
 }
 
@@ -98,7 +101,7 @@ int DoLuaEvent(lua_State* L) {
   const char* script = ElkCheckString(L, 1);
   const CxChannelHandle channel = ChannelArgument(L, 2);
   const bool continues = ElkOptBool(L, 3, false);
-  PostOwned(new CxScriptEvent(script), channel, continues);
+  PostOwned(std::make_unique<CxScriptEvent>(script), channel, continues);
   return 0;
 }
 
@@ -108,7 +111,7 @@ int DoLuaTimerEvent(lua_State* L) {
   const char* script = ElkCheckString(L, 3);
   const CxChannelHandle channel = ChannelArgument(L, 4);
   const bool continues = ElkOptBool(L, 5, false);
-  PostOwned(new CxLuaTimerEvent(duration, interval, script), channel, continues);
+  PostOwned(std::make_unique<CxLuaTimerEvent>(duration, interval, script), channel, continues);
   return 0;
 }
 
