@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 
 #include "core/CxError.h"
 #include "core/CxLog.h"
@@ -27,13 +28,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }();
   (void)quiet;
 
-  auto* picture = new CxDrawSurface;
-  if (CxTgaCodec::Decode(picture, data, size) != 0 || picture->GetWidth() > 2048) {
-    delete picture;
-    return 0;
-  }
+  auto owned = std::make_unique<CxDrawSurface>();
+  if (CxTgaCodec::Decode(owned.get(), data, size) != 0 || owned->GetWidth() > 2048) return 0;
+  CxDrawSurface* picture = owned.get();  // the font's from here
   CxBitmapFont font;
-  if (font.Create(picture) != 0) return 0;
+  if (font.Create(std::move(owned)) != 0) return 0;
   const int width = picture->GetWidth();
   const int height = picture->GetHeight();
   Check(font.DefaultSize() == height);

@@ -58,7 +58,7 @@ void CxDisplayApp::OnSize(const CxSize& size) {
   CxDrawSurface* back = screen->GetSurface();
   if (back->GetWidth() == size.width && back->GetHeight() == size.height) return;
   DestroyScreen();
-  m_screen.reset(CreateScreen(size.width, size.height, GetAppDepth()));
+  m_screen = CreateScreen(size.width, size.height, GetAppDepth());
   if (m_screen) OnScreenCreated();
 }
 
@@ -126,7 +126,7 @@ bool CxDisplayApp::EnsureDisplay() {
   // Errors may come before the first activation made the screen (while
   // Initialize runs): the box needs the display, so it is made now.
   if (HasWindow() && !GetScreen()) {
-    m_screen.reset(CreateScreen(GetAppWidth(), GetAppHeight(), GetAppDepth()));
+    m_screen = CreateScreen(GetAppWidth(), GetAppHeight(), GetAppDepth());
     if (m_screen) OnScreenCreated();
   }
   return GetScreen() && CxDisplayTree::Root();

@@ -32,10 +32,7 @@ CxString AsFolder(const std::string& path) {
 
 CxGameApp::CxGameApp(const CxAppDescriptor& descriptor) : CxDisplayApp(descriptor) {}
 
-CxGameApp::~CxGameApp() {
-  for (CxGameWindow* room : m_liveRooms) delete room;
-  m_liveRooms.RemoveAll();
-}
+CxGameApp::~CxGameApp() { m_liveRooms.RemoveAll(); }
 
 bool CxGameApp::IsFirstInstance() {
   // The lock is taken on first asking rather than at construction, so the
@@ -136,24 +133,23 @@ void CxGameApp::CreateRooms() {
     return;
   }
   for (CxGameRoomRegistrar* r = CxGameRoomRegistrar::Head(); r; r = r->Next())
-    if (CxGameWindow* room = CreateRoom(*r)) m_liveRooms.AddTail(room);
+    if (std::unique_ptr<CxGameWindow> room = CreateRoom(*r)) m_liveRooms.AddTail(std::move(room));
 }
 
-CxGameWindow* CxGameApp::CreateRoom(const CxGameRoomRegistrar& registration) {
-  CxGameWindow* room = registration.CreateRoom();
+std::unique_ptr<CxGameWindow> CxGameApp::CreateRoom(const CxGameRoomRegistrar& registration) {
+  std::unique_ptr<CxGameWindow> room = registration.CreateRoom();
   if (room) room->SetName(registration.GetName());
   return room;
 }
 
-void CxGameApp::DestroyRoom(CxGameWindow* room) { delete room; }
+void CxGameApp::DestroyRoom(CxGameWindow* room) { m_liveRooms.RemoveValue(room); }
 
 void CxGameApp::Stop() {
   LeaveCurrentRoom();
   m_switching = false;
   m_currentRoom = nullptr;
   m_pendingRoom = nullptr;
-  for (CxGameWindow* room : m_liveRooms) DestroyRoom(room);
-  m_liveRooms.RemoveAll();
+  while (m_liveRooms.Head()) DestroyRoom(m_liveRooms.Head()->Value());
   m_roomStack.RemoveAll();
 }
 
@@ -195,9 +191,9 @@ void CxGameApp::OnDeActivate() {
   PauseRoom();
 }
 
-CxScreenSurface* CxGameApp::CreateScreen(int width, int height, int depth) {
+std::unique_ptr<CxScreenSurface> CxGameApp::CreateScreen(int width, int height, int depth) {
   if (m_windowFlags & kWindowDirectDraw) {
-    if (CxScreenSurface* screen = ElkCreateFullScreenScreen(width, height, depth, 0)) {
+    if (std::unique_ptr<CxScreenSurface> screen = ElkCreateFullScreenScreen(width, height, depth, 0)) {
       m_state = (m_state | kStateDirectDrawScreen) & ~kStateWindowedScreen;
       return screen;
     }
@@ -240,9 +236,8 @@ CxGameWindow* CxGameApp::FindRoom(const char* name) {
     if (room->GetName().EqualsNoCase(name)) return room;
   const CxGameRoomRegistrar* registration = CxGameRoomRegistrar::Find(name);
   if (!registration) return nullptr;
-  CxGameWindow* room = CreateRoom(*registration);
-  if (room) m_liveRooms.AddTail(room);
-  return room;
+  std::unique_ptr<CxGameWindow> room = CreateRoom(*registration);
+  return room ? m_liveRooms.AddTail(std::move(room)) : nullptr;
 }
 
 CxGameWindow* CxGameApp::PushRoom(const char* name) {

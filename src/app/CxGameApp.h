@@ -9,7 +9,7 @@
 #include "app/CxDisplayApp.h"
 #include "base/CxKeyCodes.h"
 #include "base/CxPauseResume.h"
-#include "core/CxLinkedList.h"
+#include "core/CxOwningList.h"
 #include "core/CxStack.h"
 #include "core/CxString.h"
 
@@ -37,7 +37,7 @@ public:
   /// (when there is one) and every other key goes to the display level.
   void OnKeyHit(int key, int repeat) override;
   /// A full-screen screen first when the DirectDraw flag is set, then a windowed one.
-  CxScreenSurface* CreateScreen(int width, int height, int depth) override;
+  std::unique_ptr<CxScreenSurface> CreateScreen(int width, int height, int depth) override;
   /// Saves the screen as a TGA file; the default name is the local date and time.
   int ScreenCapture(const char* fileName);
 
@@ -56,7 +56,8 @@ public:
 
   // Rooms.
   virtual void ProcessRoomChange();
-  virtual CxGameWindow* CreateRoom(const CxGameRoomRegistrar& registration);
+  virtual std::unique_ptr<CxGameWindow> CreateRoom(const CxGameRoomRegistrar& registration);
+  /// Takes room out of the live rooms and deletes it.
   virtual void DestroyRoom(CxGameWindow* room);
 
   /// A live room by name (case ignored), created from its registration on
@@ -77,7 +78,7 @@ public:
   CxGameWindow* GetCurrentRoom() const { return m_currentRoom; }
   CxGameWindow* GetPendingRoom() const { return m_pendingRoom; }
   const CxStack<CxString>& GetRoomStack() const { return m_roomStack; }
-  const CxLinkedList<CxGameWindow*>& GetLiveRooms() const { return m_liveRooms; }
+  const CxLinkedList<CxGameWindow*>& GetLiveRooms() const { return m_liveRooms.Items(); }
   bool IsActive() const { return m_active; }
 
 protected:
@@ -93,7 +94,7 @@ private:
   std::unique_ptr<CxGameConsole> m_console;
   CxString m_installPath;
   CxString m_cdPath;
-  CxLinkedList<CxGameWindow*> m_liveRooms;  // owned
+  CxOwningList<CxGameWindow> m_liveRooms;
   CxStack<CxString> m_roomStack;
   CxGameWindow* m_currentRoom = nullptr;
   CxGameWindow* m_pendingRoom = nullptr;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "app/CxGameWindow.h"
 #include "core/CxString.h"
 
 namespace {
@@ -12,6 +13,8 @@ CxGameRoomRegistrar*& ListHead() {
   return head;
 }
 }  // namespace
+
+std::unique_ptr<CxGameWindow> CxGameRoomRegistrar::CreateRoom() const { return m_factory ? m_factory() : nullptr; }
 
 CxGameRoomRegistrar::CxGameRoomRegistrar(const char* name, Factory factory) : m_factory(factory) {
   std::strncpy(m_name, name ? name : "", sizeof m_name - 1);

@@ -4,11 +4,13 @@
 // later one is inserted directly after the head, so rooms are created in the
 // order: first registered, then the others in reverse order of registration.
 
+#include <memory>
+
 class CxGameWindow;
 
 class CxGameRoomRegistrar {
 public:
-  using Factory = CxGameWindow* (*)();
+  using Factory = std::unique_ptr<CxGameWindow> (*)();
 
   /// name is cut to 31 characters.
   CxGameRoomRegistrar(const char* name, Factory factory);
@@ -18,7 +20,7 @@ public:
 
   const char* GetName() const { return m_name; }
   /// A new room, or nullptr when the factory failed.
-  CxGameWindow* CreateRoom() const { return m_factory ? m_factory() : nullptr; }
+  std::unique_ptr<CxGameWindow> CreateRoom() const;
   CxGameRoomRegistrar* Next() const { return m_next; }
 
   static CxGameRoomRegistrar* Head();
@@ -34,4 +36,4 @@ private:
 
 /// Registers Class under name: `ELK_REGISTER_ROOM(CMainMenu, "MainMenu");`
 #define ELK_REGISTER_ROOM(Class, name)                                                   \
-  static CxGameRoomRegistrar s_registrar_##Class(name, []() -> CxGameWindow* { return new Class; })
+  static CxGameRoomRegistrar s_registrar_##Class(name, []() -> std::unique_ptr<CxGameWindow> { return std::make_unique<Class>(); })

@@ -42,8 +42,8 @@ void CxWindowApp::Shutdown() {
   CxApp::Shutdown();
 }
 
-CxScreenSurface* CxWindowApp::CreateScreen(int width, int height, int depth) {
-  CxScreenSurface* screen = ElkCreateWindowedScreen(width, height, depth);
+std::unique_ptr<CxScreenSurface> CxWindowApp::CreateScreen(int width, int height, int depth) {
+  std::unique_ptr<CxScreenSurface> screen = ElkCreateWindowedScreen(width, height, depth);
   if (screen) m_state = (m_state | kStateWindowedScreen) & ~kStateDirectDrawScreen;
   return screen;
 }
@@ -247,7 +247,7 @@ void CxWindowApp::OnActivateApp(bool active) {
   m_state = active ? (m_state | kStateActive) : (m_state & ~kStateActive);
   // The screen is made on the first activation, not in Create.
   if (active && !m_screen && m_hasWindow) {
-    m_screen.reset(CreateScreen(GetAppWidth(), GetAppHeight(), m_depth));
+    m_screen = CreateScreen(GetAppWidth(), GetAppHeight(), m_depth);
     if (m_screen) OnScreenCreated();
   }
 }

@@ -62,7 +62,7 @@ public:
   virtual bool CreateAppWindow(const CxRect& rect);
   virtual void DestroyAppWindow();
   /// A windowed screen of the client size; nullptr when it cannot be made.
-  virtual CxScreenSurface* CreateScreen(int width, int height, int depth);
+  virtual std::unique_ptr<CxScreenSurface> CreateScreen(int width, int height, int depth);
   virtual void DestroyScreen();
   CxScreenSurface* GetScreen() const { return m_screen.get(); }
   /// Called once a new screen exists (the display level adopts it).

@@ -7,7 +7,7 @@
 
 namespace {
 
-CxGameWindow* NewOrbRoom() { return new COrbWindow; }
+std::unique_ptr<CxGameWindow> NewOrbRoom() { return std::make_unique<COrbWindow>(); }
 
 CxGameRoomRegistrar s_gamePhase("GamePhase", &NewOrbRoom);
 CxGameRoomRegistrar s_levelSelect("LevelSelect", &NewOrbRoom);

@@ -12,15 +12,14 @@ CxBitmapFont::~CxBitmapFont() = default;
 int CxBitmapFont::Load(const char* fileName) {
   Unload();
   ClearError();
-  auto* picture = new (std::nothrow) CxDrawSurface;
+  std::unique_ptr<CxDrawSurface> picture(new (std::nothrow) CxDrawSurface);
   if (!picture) return ReportError(kErrOutOfMemory, "Could not allocate a new CxDrawSurface");
-  if (CxTgaCodec::Load(picture, fileName ? fileName : "", 0) != 0) {
+  if (CxTgaCodec::Load(picture.get(), fileName ? fileName : "", 0) != 0) {
     const int code = picture->GetError();
-    delete picture;
     // The codec has reported what was wrong with the file.
     return SetErrorCode(code != 0 ? code : kErrUnknown);
   }
-  return Create(picture);
+  return Create(std::move(picture));
 }
 
 void CxBitmapFont::Unload() {
@@ -30,10 +29,11 @@ void CxBitmapFont::Unload() {
   m_transparent = -1;
 }
 
-int CxBitmapFont::Create(CxDrawSurface* picture) {
+int CxBitmapFont::Create(std::unique_ptr<CxDrawSurface> owned) {
   Unload();
   ClearError();  // a new picture starts afresh
-  m_picture.reset(picture);
+  m_picture = std::move(owned);
+  CxDrawSurface* picture = m_picture.get();
   if (!picture || !picture->IsCreated() || picture->GetWidth() <= 0 || picture->GetHeight() <= 0) {
     m_picture.reset();
     return ReportError(kErrUnknown, "No bitmap for font");
@@ -116,8 +116,8 @@ int CxBitmapFont::DrawGlyph(CxDrawSurface* surface, int x, int y, uint32_t chara
   return advance;
 }
 
-CxFont* ElkLoadBitmapFont(const char* fileName) {
-  auto* font = new (std::nothrow) CxBitmapFont;
+std::unique_ptr<CxFont> ElkLoadBitmapFont(const char* fileName) {
+  std::unique_ptr<CxBitmapFont> font(new (std::nothrow) CxBitmapFont);
   if (font) font->Load(fileName);
   return font;
 }

@@ -31,9 +31,9 @@ public:
   /// Reads a TGA strip through the file system and builds the cells.
   int Load(const char* fileName) override;
   void Unload() override;
-  /// Takes ownership of picture and finds its cells. 13 "No bitmap for
-  /// font" for a null or empty picture.
-  int Create(CxDrawSurface* picture);
+  /// Keeps picture and finds its cells. 13 "No bitmap for font" for a null
+  /// or empty picture.
+  int Create(std::unique_ptr<CxDrawSurface> picture);
   /// Draws the cell at (x, y), scaled by size / nominal size, with the
   /// transparent value as key; as a silhouette in color unless
   /// kGlyphOwnColors. Errors (reported, the glyph advances 0): 16 "Can't
@@ -58,4 +58,4 @@ private:
 };
 
 /// The loader of ".tga" bitmap fonts (never null when memory allows).
-CxFont* ElkLoadBitmapFont(const char* fileName);
+std::unique_ptr<CxFont> ElkLoadBitmapFont(const char* fileName);

@@ -46,15 +46,12 @@ Manager& M() {
 
 // The four built-in pictures, drawn here: an arrow, a wait sign, a text beam
 // and a prohibition sign. Index 0 is transparent, 1 black, 2 white.
-CxDrawSurface* BuiltIn(int id, CxSize* size) {
+std::unique_ptr<CxDrawSurface> BuiltIn(int id, CxSize* size) {
   static const CxSize kSizes[] = {{11, 20}, {13, 24}, {7, 16}, {18, 20}};
   const CxSize s = kSizes[id];
   *size = s;
-  auto* surface = new CxDrawSurface;
-  if (surface->Create(s.width, s.height, 8) != 0) {
-    delete surface;
-    return nullptr;
-  }
+  auto surface = std::make_unique<CxDrawSurface>();
+  if (surface->Create(s.width, s.height, 8) != 0) return nullptr;
   uint8_t palette[768] = {};
   palette[0] = 255, palette[2] = 255;  // key: magenta, never drawn
   palette[6] = palette[7] = palette[8] = 255;
@@ -122,8 +119,9 @@ std::unique_ptr<CxDrawSurface> ArgbFrame(const CxCursorImage& image) {
 
 }  // namespace
 
-CxCursorImage::CxCursorImage(CxDrawSurface* picture, int id, const CxPoint& hotSpot, int frameCount, float frameRate)
-    : m_picture(picture), m_id(id), m_hotSpot(hotSpot), m_frameCount(frameCount > 0 ? frameCount : 1),
+CxCursorImage::CxCursorImage(std::unique_ptr<CxDrawSurface> picture, int id, const CxPoint& hotSpot, int frameCount,
+                             float frameRate)
+    : m_picture(std::move(picture)), m_id(id), m_hotSpot(hotSpot), m_frameCount(frameCount > 0 ? frameCount : 1),
       m_frameRate(frameRate) {}
 
 CxCursorImage::~CxCursorImage() = default;
@@ -152,7 +150,8 @@ void SetUp(bool custom, int depth, int pixelFormat) {
     const CxPoint hotSpots[] = {{0, 0}, {6, 10}, {3, 7}, {8, 10}};
     for (int id = 0; id < 4; ++id) {
       CxSize size;
-      if (CxDrawSurface* picture = BuiltIn(id, &size)) AddCursor(picture, id, hotSpots[id].x, hotSpots[id].y);
+      if (std::unique_ptr<CxDrawSurface> picture = BuiltIn(id, &size))
+        AddCursor(std::move(picture), id, hotSpots[id].x, hotSpots[id].y);
     }
   }
   m.currentId = -1;
@@ -183,7 +182,7 @@ void ShutDown() {
 bool IsReady() { return M().ready; }
 bool IsCustom() { return M().custom; }
 
-int AddCursor(CxDrawSurface* surface, int id, int hotX, int hotY) {
+int AddCursor(std::unique_ptr<CxDrawSurface> surface, int id, int hotX, int hotY) {
   Manager& m = M();
   if (!surface) return ElkReportError(kErrInvalidArgument, "No cursor picture");
   const bool keepAlpha = m.alphaCursors && surface->GetBitsPerPixel() == 32;
@@ -195,15 +194,15 @@ int AddCursor(CxDrawSurface* surface, int id, int hotX, int hotY) {
     if (found) surface->SetColorKey(static_cast<int>(surface->GetPixel(keyX, keyY)));
   }
   if (keepAlpha) surface->SetColorKey(-1);
-  return AddCursorImage(new CxCursorImage(surface, id, CxPoint{hotX, hotY}));
+  return AddCursorImage(std::make_unique<CxCursorImage>(std::move(surface), id, CxPoint{hotX, hotY}));
 }
 
-int AddCursorImage(CxCursorImage* image) {
+int AddCursorImage(std::unique_ptr<CxCursorImage> image) {
   Manager& m = M();
   if (!image) return ElkReportError(kErrInvalidArgument, "No cursor image");
   RemoveCursor(image->GetId());
-  m.images.emplace_back(image);
   const CxSize frame = image->FrameSize();
+  m.images.push_back(std::move(image));
   const int width = std::max(frame.width, m.background ? m.background->GetWidth() : 0);
   const int height = std::max(frame.height, m.background ? m.background->GetHeight() : 0);
   if (!m.background || width > m.background->GetWidth() || height > m.background->GetHeight()) {

@@ -16,8 +16,9 @@ class CxDrawSurface;
 
 class CxCursorImage {
 public:
-  /// Takes ownership of picture (frames side by side).
-  CxCursorImage(CxDrawSurface* picture, int id, const CxPoint& hotSpot, int frameCount = 1, float frameRate = 0);
+  /// picture: the frames side by side.
+  CxCursorImage(std::unique_ptr<CxDrawSurface> picture, int id, const CxPoint& hotSpot, int frameCount = 1,
+                float frameRate = 0);
   ~CxCursorImage();
   CxDrawSurface* GetPicture() const { return m_picture.get(); }
   int GetId() const { return m_id; }
@@ -48,10 +49,10 @@ bool IsReady();
 bool IsCustom();
 
 /// Converts surface to the cursor depth unless it is 32-bit with alpha
-/// cursors on; takes ownership. 1 on allocation failure.
-int AddCursor(CxDrawSurface* surface, int id, int hotX, int hotY);
-/// Takes ownership; replaces any image of the same id. 16 for nullptr.
-int AddCursorImage(CxCursorImage* image);
+/// cursors on. 1 on allocation failure.
+int AddCursor(std::unique_ptr<CxDrawSurface> surface, int id, int hotX, int hotY);
+/// Replaces any image of the same id. 16 for nullptr.
+int AddCursorImage(std::unique_ptr<CxCursorImage> image);
 void RemoveCursor(int id);
 void RemoveAllCursors();
 /// Nothing when id is current; an id without an image keeps the image.

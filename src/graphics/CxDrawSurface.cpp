@@ -58,7 +58,7 @@ inline uint32_t RgbKey(int r, int g, int b) {
 
 }  // namespace
 
-CxDrawSurface* ElkNewDrawSurface() { return g_factory ? g_factory() : new CxDrawSurface; }
+std::unique_ptr<CxDrawSurface> ElkNewDrawSurface() { return g_factory ? g_factory() : std::make_unique<CxDrawSurface>(); }
 void ElkSetDrawSurfaceFactory(CxDrawSurfaceFactory factory) { g_factory = factory; }
 
 const uint8_t* CxDrawSurface::DefaultPalette() { return DefaultTable().bytes; }
@@ -167,23 +167,22 @@ int CxDrawSurface::CopyBitsTo(CxDrawSurface* other) {
   return m_error;
 }
 
-CxDrawSurface* CxDrawSurface::CreateSurface(const CxRect* rect) {
+std::unique_ptr<CxDrawSurface> CxDrawSurface::CreateSurface(const CxRect* rect) {
   if (m_error) return nullptr;
   CxRect area;
   ClipRect(rect, &area);  // an empty area makes Create fail below
-  CxDrawSurface* surface = ElkNewDrawSurface();
+  std::unique_ptr<CxDrawSurface> surface = ElkNewDrawSurface();
   if (!surface) {
     ReportError(kErrOutOfMemory, "Unable to allocate a new CxDrawSurface");
     return nullptr;
   }
   std::memcpy(surface->m_palette, m_palette, sizeof m_palette);
   if (surface->Create(area.Width(), area.Height(), m_bpp, -1, nullptr, m_pixelFormat)) {
-    delete surface;
     ReportError(kErrOutOfMemory, "CreateSurface() failed");
     return nullptr;
   }
   if (m_table12) surface->SetTable12(m_table12.get(), m_table12Size);
-  CxSurfaceLock mine(this), theirs(surface);
+  CxSurfaceLock mine(this), theirs(surface.get());
   if (mine.ok() && theirs.ok()) {
     const CxPixelView from = View(), to = surface->View();
     if (m_bpp >= 8) {

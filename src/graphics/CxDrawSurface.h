@@ -39,8 +39,8 @@ public:
   /// 1 "Unable to allocate %ld bytes for m_pBits" (also when the size overflows).
   virtual int Create(int width, int height, int bpp, int pitch = -1, uint8_t* bits = nullptr, int format = 0);
   virtual int Destroy();
-  /// A new surface (owned by the caller) holding a copy of rect (null: everything).
-  virtual CxDrawSurface* CreateSurface(const CxRect* rect);
+  /// A new surface holding a copy of rect (null: everything).
+  virtual std::unique_ptr<CxDrawSurface> CreateSurface(const CxRect* rect);
   virtual int Load(const char* fileName, int flags);
   virtual int Save(const char* fileName, int flags);
   virtual uint8_t* GetBits() { return m_pBits; }
@@ -289,6 +289,6 @@ private:
 };
 
 /// Makes a surface through the installed factory (plain CxDrawSurface by default).
-CxDrawSurface* ElkNewDrawSurface();
-using CxDrawSurfaceFactory = CxDrawSurface* (*)();
+std::unique_ptr<CxDrawSurface> ElkNewDrawSurface();
+using CxDrawSurfaceFactory = std::unique_ptr<CxDrawSurface> (*)();
 void ElkSetDrawSurfaceFactory(CxDrawSurfaceFactory factory);

@@ -364,9 +364,8 @@ void CxDrawText::Render(CxRenderTarget* target, const CxRect& clip) {
   CxDrawSurface* surface = GetSurface();
   if (!surface || surface->GetWidth() != width || surface->GetHeight() != height ||
       surface->GetBitsPerPixel() != depth) {
-    auto* made = new (std::nothrow) CxDrawSurface;
+    std::unique_ptr<CxDrawSurface> made(new (std::nothrow) CxDrawSurface);
     if (!made || made->Create(width, height, depth) != 0) {
-      delete made;
       ReportError(kErrOutOfMemory, "Could not allocate a %dx%d surface for CxDrawText", width, height);
       return;
     }
@@ -374,9 +373,9 @@ void CxDrawText::Render(CxRenderTarget* target, const CxRect& clip) {
     // rectangles, so the sprite is hidden from its own Show meanwhile.
     const bool visible = IsVisible();
     SetFlag(kVisible, false);
-    SetSurface(made, 1);
+    surface = made.get();
+    SetSurface(std::move(made), 1);
     SetFlag(kVisible, visible);
-    surface = made;
   }
 
   bool keepMark = (m_renderFlags & kAlwaysRender) != 0;

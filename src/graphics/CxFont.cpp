@@ -22,7 +22,7 @@ struct LoaderEntry {
 LoaderEntry g_loaders[kFontLoaderCapacity];
 
 // The font list: handles in the order they were given, owning the fonts.
-std::map<CxFontHandle, CxFont*>* g_fonts = nullptr;
+std::map<CxFontHandle, std::unique_ptr<CxFont>> g_fonts;
 CxFontHandle g_nextHandle = 1;
 
 bool IsControl(uint32_t c) { return c == '\t' || c == '\r' || c == '\n'; }
@@ -87,14 +87,11 @@ int ElkLoadFont(const char* fileName, CxFontHandle* handle) {
   for (const LoaderEntry& entry : g_loaders) {
     if (!entry.extension[0] || !ElkFileNameHasExtension(fileName, entry.extension)) continue;
     if (!entry.loader) return ElkReportError(kErrInvalidArgument, "No Load function registered for '%s'", fileName);
-    CxFont* font = entry.loader(fileName);
+    std::unique_ptr<CxFont> font = entry.loader(fileName);
     if (!font) return ElkReportError(kErrOutOfMemory, "Could not allocate a font for '%s'", fileName);
-    if (const int code = font->GetError()) {
-      // Reported by the font itself; a font that cannot draw is not kept.
-      delete font;
-      return code;
-    }
-    const CxFontHandle made = ElkRegisterFont(font);
+    // Reported by the font itself; a font that cannot draw is not kept.
+    if (const int code = font->GetError()) return code;
+    const CxFontHandle made = ElkRegisterFont(std::move(font));
     if (handle) *handle = made;
     return 0;
   }
@@ -103,57 +100,44 @@ int ElkLoadFont(const char* fileName, CxFontHandle* handle) {
 
 // --- the font list -----------------------------------------------------------
 
-CxFontHandle ElkRegisterFont(CxFont* font) {
+CxFontHandle ElkRegisterFont(std::unique_ptr<CxFont> font) {
   if (!font) return kNoFontHandle;
-  if (!g_fonts) g_fonts = new std::map<CxFontHandle, CxFont*>;
   // Handles are not reused until the counter wraps, so a stale handle
   // finds nothing rather than another font.
   if (g_nextHandle <= 0) g_nextHandle = 1;
-  while (g_fonts->count(g_nextHandle)) ++g_nextHandle;
+  while (g_fonts.count(g_nextHandle)) ++g_nextHandle;
   const CxFontHandle handle = g_nextHandle++;
-  (*g_fonts)[handle] = font;
   font->SetHandle(handle);
+  g_fonts[handle] = std::move(font);
   return handle;
 }
 
 CxFont* ElkFindFont(CxFontHandle handle) {
   if (handle == kDefaultFontHandle) return ElkDefaultFont();
-  if (!g_fonts) return nullptr;
-  auto found = g_fonts->find(handle);
-  return found == g_fonts->end() ? nullptr : found->second;
+  auto found = g_fonts.find(handle);
+  return found == g_fonts.end() ? nullptr : found->second.get();
 }
 
 void ElkFreeFont(CxFontHandle handle) {
-  if (!g_fonts) return;
-  auto found = g_fonts->find(handle);
-  if (found == g_fonts->end()) return;
-  CxFont* font = found->second;
-  g_fonts->erase(found);
-  if (g_fonts->empty()) {
-    delete g_fonts;
-    g_fonts = nullptr;
-  }
-  delete font;
+  auto found = g_fonts.find(handle);
+  if (found == g_fonts.end()) return;
+  // The font leaves the list before it is deleted.
+  const std::unique_ptr<CxFont> font = std::move(found->second);
+  g_fonts.erase(found);
 }
 
 void ElkFreeAllFonts() {
-  while (g_fonts) ElkFreeFont(g_fonts->begin()->first);
+  while (!g_fonts.empty()) ElkFreeFont(g_fonts.begin()->first);
 }
 
-int ElkFontCount() { return g_fonts ? static_cast<int>(g_fonts->size()) : 0; }
+int ElkFontCount() { return static_cast<int>(g_fonts.size()); }
 
-int ElkMakeBitmapFont(CxDrawSurface* surface, CxFontHandle* handle) {
+int ElkMakeBitmapFont(std::unique_ptr<CxDrawSurface> surface, CxFontHandle* handle) {
   if (handle) *handle = kNoFontHandle;
-  auto* font = new (std::nothrow) CxBitmapFont;
-  if (!font) {
-    delete surface;
-    return ElkReportError(kErrOutOfMemory, "Could not allocate a new CxBitmapFont");
-  }
-  if (const int code = font->Create(surface)) {
-    delete font;
-    return code;
-  }
-  const CxFontHandle made = ElkRegisterFont(font);
+  std::unique_ptr<CxBitmapFont> font(new (std::nothrow) CxBitmapFont);
+  if (!font) return ElkReportError(kErrOutOfMemory, "Could not allocate a new CxBitmapFont");
+  if (const int code = font->Create(std::move(surface))) return code;
+  const CxFontHandle made = ElkRegisterFont(std::move(font));
   if (handle) *handle = made;
   return 0;
 }

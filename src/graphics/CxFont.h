@@ -9,6 +9,7 @@
 // pointer, so a script cannot hand the engine an address.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "core/CxError.h"
@@ -67,7 +68,7 @@ private:
 
 /// Makes a font from a file (through the file system) or returns null. The
 /// font it returns may carry an error code from Load.
-using CxFontLoader = CxFont* (*)(const char* fileName);
+using CxFontLoader = std::unique_ptr<CxFont> (*)(const char* fileName);
 
 constexpr int kFontLoaderCapacity = 10;
 
@@ -87,8 +88,8 @@ void ElkRegisterEngineFontLoaders();
 /// filter registered for '%s'", 16 "No Load function registered for '%s'",
 /// or the font's own code.
 int ElkLoadFont(const char* fileName, CxFontHandle* handle);
-/// Takes ownership of font and gives it a handle.
-CxFontHandle ElkRegisterFont(CxFont* font);
+/// Keeps font in the list under a new handle (kNoFontHandle for null).
+CxFontHandle ElkRegisterFont(std::unique_ptr<CxFont> font);
 /// kDefaultFontHandle gives the default font; unknown handles give null.
 CxFont* ElkFindFont(CxFontHandle handle);
 /// Removes the font from the list and deletes it. The default font and
@@ -98,10 +99,9 @@ void ElkFreeFont(CxFontHandle handle);
 void ElkFreeAllFonts();
 int ElkFontCount();
 
-/// Makes a bitmap font from a marked strip (taking ownership of surface)
-/// and registers it. Errors: 13 "No bitmap for font", 1 "Could not allocate
-/// a new CxBitmapFont".
-int ElkMakeBitmapFont(CxDrawSurface* surface, CxFontHandle* handle);
+/// Makes a bitmap font from a marked strip and registers it. Errors: 13 "No
+/// bitmap for font", 1 "Could not allocate a new CxBitmapFont".
+int ElkMakeBitmapFont(std::unique_ptr<CxDrawSurface> surface, CxFontHandle* handle);
 /// Builds the built-in 8 × 12 font (characters 0–127) once; the display
 /// set-up calls it and the tear-down calls ElkFreeDefaultFont.
 void ElkMakeDefaultFont();

@@ -148,18 +148,14 @@ constexpr int kHeight = 12;
 constexpr uint8_t kMarker = 255;
 constexpr uint8_t kInk = 10;
 
-CxBitmapFont* g_defaultFont = nullptr;
+std::unique_ptr<CxBitmapFont> g_defaultFont;
 
 }  // namespace
 
 void ElkMakeDefaultFont() {
   if (g_defaultFont) return;
-  auto* picture = new (std::nothrow) CxDrawSurface;
-  if (!picture) return;
-  if (picture->Create(128 * kCellWidth, kHeight, 8) != 0) {
-    delete picture;
-    return;
-  }
+  std::unique_ptr<CxDrawSurface> picture(new (std::nothrow) CxDrawSurface);
+  if (!picture || picture->Create(128 * kCellWidth, kHeight, 8) != 0) return;
   picture->FillRect(nullptr, 0);
   for (int c = 0; c < 128; ++c) {
     const int left = c * kCellWidth;
@@ -170,22 +166,12 @@ void ElkMakeDefaultFont() {
         if (bits & (0x80 >> column)) picture->SetPixel(left + 1 + column, row, kInk);
     }
   }
-  auto* font = new (std::nothrow) CxBitmapFont;
-  if (!font) {
-    delete picture;
-    return;
-  }
-  if (font->Create(picture) != 0) {
-    delete font;
-    return;
-  }
+  std::unique_ptr<CxBitmapFont> font(new (std::nothrow) CxBitmapFont);
+  if (!font || font->Create(std::move(picture)) != 0) return;
   font->SetHandle(kDefaultFontHandle);
-  g_defaultFont = font;
+  g_defaultFont = std::move(font);
 }
 
-void ElkFreeDefaultFont() {
-  delete g_defaultFont;
-  g_defaultFont = nullptr;
-}
+void ElkFreeDefaultFont() { g_defaultFont.reset(); }
 
-CxFont* ElkDefaultFont() { return g_defaultFont; }
+CxFont* ElkDefaultFont() { return g_defaultFont.get(); }

@@ -266,8 +266,8 @@ int CxFreeTypeFont::DrawGlyph(CxDrawSurface* surface, int x, int y, uint32_t cha
   return advance;
 }
 
-CxFont* ElkLoadFreeTypeFont(const char* fileName) {
-  auto* font = new (std::nothrow) CxFreeTypeFont;
+std::unique_ptr<CxFont> ElkLoadFreeTypeFont(const char* fileName) {
+  std::unique_ptr<CxFreeTypeFont> font(new (std::nothrow) CxFreeTypeFont);
   if (font) font->Load(fileName);
   return font;
 }

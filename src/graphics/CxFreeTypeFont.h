@@ -75,7 +75,7 @@ private:
 };
 
 /// The loader of ".ttf", ".otf" and ".ttc" files (never null when memory allows).
-CxFont* ElkLoadFreeTypeFont(const char* fileName);
+std::unique_ptr<CxFont> ElkLoadFreeTypeFont(const char* fileName);
 
 /// Number of live references to the shared FreeType library (for tests).
 int ElkFreeTypeLibraryUsers();

@@ -145,32 +145,27 @@ int CxImageFilters::Save(CxDrawSurface* surface, const char* fileName, int flags
 // ---------------------------------------------------------------------------
 // The image loader
 
-CxDrawSurface* CxImageLoader::Load(const char* fileName, int flags) {
+std::unique_ptr<CxDrawSurface> CxImageLoader::Load(const char* fileName, int flags) {
   for (CxImageLoaderHook* hook : Hooks())
-    if (CxDrawSurface* surface = hook->LoadImage(fileName, flags)) return surface;
-  CxDrawSurface* surface = ElkNewDrawSurface();
-  if (!surface) return nullptr;
-  surface->Load(fileName, flags);
+    if (std::unique_ptr<CxDrawSurface> surface = hook->LoadImage(fileName, flags)) return surface;
+  std::unique_ptr<CxDrawSurface> surface = ElkNewDrawSurface();
+  if (surface) surface->Load(fileName, flags);
   return surface;
 }
 
-CxDrawSurface* CxImageLoader::LoadOrReport(const char* fileName, int flags) {
-  CxDrawSurface* surface = Load(fileName, flags);
+std::unique_ptr<CxDrawSurface> CxImageLoader::LoadOrReport(const char* fileName, int flags) {
+  std::unique_ptr<CxDrawSurface> surface = Load(fileName, flags);
   if (surface && surface->GetError() == 0) return surface;
-  delete surface;
+  surface.reset();
   ElkReportError(kErrUnknown, "CxImageLoader::Load(%s) failed", fileName ? fileName : "");
   return nullptr;
 }
 
-CxDrawSurface* CxImageLoader::NewBlankSurface(int width, int height, int bpp) {
+std::unique_ptr<CxDrawSurface> CxImageLoader::NewBlankSurface(int width, int height, int bpp) {
   for (CxImageLoaderHook* hook : Hooks())
-    if (CxDrawSurface* surface = hook->NewBlankSurface(width, height, bpp)) return surface;
-  CxDrawSurface* surface = ElkNewDrawSurface();
-  if (!surface) return nullptr;
-  if (surface->Create(width, height, bpp, -1, nullptr, kPixelAuto) != 0) {
-    delete surface;
-    return nullptr;
-  }
+    if (std::unique_ptr<CxDrawSurface> surface = hook->NewBlankSurface(width, height, bpp)) return surface;
+  std::unique_ptr<CxDrawSurface> surface = ElkNewDrawSurface();
+  if (surface && surface->Create(width, height, bpp, -1, nullptr, kPixelAuto) != 0) surface.reset();
   return surface;
 }
 

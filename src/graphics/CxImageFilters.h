@@ -57,26 +57,26 @@ public:
 class CxImageLoaderHook {
 public:
   virtual ~CxImageLoaderHook() = default;
-  /// A new surface for fileName (owned by the caller), or null to pass.
-  virtual CxDrawSurface* LoadImage(const char* fileName, int flags) { return nullptr; }
-  /// A new blank surface (owned by the caller), or null to pass.
-  virtual CxDrawSurface* NewBlankSurface(int width, int height, int bpp) { return nullptr; }
+  /// A new surface for fileName, or null to pass.
+  virtual std::unique_ptr<CxDrawSurface> LoadImage(const char* fileName, int flags) { return nullptr; }
+  /// A new blank surface, or null to pass.
+  virtual std::unique_ptr<CxDrawSurface> NewBlankSurface(int width, int height, int bpp) { return nullptr; }
 };
 
 /// What the engine calls to get a new surface from a picture file.
 class CxImageLoader {
 public:
   /// Asks each hook in turn, else makes a surface and Loads it. The surface
-  /// (owned by the caller) is returned even when loading failed: test its
-  /// error code. Null only when no surface could be made.
-  static CxDrawSurface* Load(const char* fileName, int flags);
+  /// is returned even when loading failed: test its error code. Null only
+  /// when no surface could be made.
+  static std::unique_ptr<CxDrawSurface> Load(const char* fileName, int flags);
   /// Load for callers that need a usable picture: a failed load is deleted
   /// and reported as 13 "CxImageLoader::Load(%s) failed"; null then.
-  static CxDrawSurface* LoadOrReport(const char* fileName, int flags);
+  static std::unique_ptr<CxDrawSurface> LoadOrReport(const char* fileName, int flags);
   /// Asks each hook in turn, else Creates a surface with the computed pitch
   /// and the automatic pixel format. Null (Create's error reported) when the
   /// surface cannot be made.
-  static CxDrawSurface* NewBlankSurface(int width, int height, int bpp);
+  static std::unique_ptr<CxDrawSurface> NewBlankSurface(int width, int height, int bpp);
   /// Hooks are borrowed; their owner removes them before deleting them.
   static void AddHook(CxImageLoaderHook* hook);
   static void RemoveHook(CxImageLoaderHook* hook);

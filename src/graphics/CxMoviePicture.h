@@ -4,6 +4,8 @@
 // pictures and its driver registry installs the opener, so a sprite plays
 // movies without graphics naming a movie class.
 
+#include <memory>
+
 #include "core/CxLinkedList.h"
 #include "core/CxRect.h"
 
@@ -38,9 +40,9 @@ public:
   virtual int GetFrameCount() const = 0;
   /// Adds the result bits to request->flags and returns them.
   virtual int DecodeFrame(CxDecodeRequest* request) = 0;
-  /// A new surface (owned by the caller) with pixels at the frame size for
-  /// the current screen; nullptr when it cannot be made.
-  virtual CxDrawSurface* MakePictureSurface() = 0;
+  /// A new surface with pixels at the frame size for the current screen;
+  /// nullptr when it cannot be made.
+  virtual std::unique_ptr<CxDrawSurface> MakePictureSurface() = 0;
   /// Frames carry alpha: the sprite draws them with blit mode 3.
   virtual bool HasAlpha() const = 0;
 };
@@ -51,7 +53,7 @@ struct CxMoviePictureOpener {
   bool (*serves)(const char* fileName) = nullptr;
   /// The movie, even when its open failed (GetPictureError tells); nullptr
   /// only when none could be made (the opener reported why).
-  CxMoviePicture* (*open)(const char* fileName, int flags) = nullptr;
+  std::unique_ptr<CxMoviePicture> (*open)(const char* fileName, int flags) = nullptr;
 };
 
 void ElkSetMoviePictureOpener(const CxMoviePictureOpener& opener);

@@ -99,8 +99,8 @@ int CxDibScreen::Present(const std::vector<CxRect>* rects) {
 namespace {
 
 template <typename Screen>
-CxScreenSurface* MakeScreen(int width, int height, int depth, int refreshRate) {
-  auto* screen = new (std::nothrow) Screen;
+std::unique_ptr<CxScreenSurface> MakeScreen(int width, int height, int depth, int refreshRate) {
+  std::unique_ptr<Screen> screen(new (std::nothrow) Screen);
   if (!screen) {
     ElkReportError(kErrOutOfMemory, "Could not create a screen");
     return nullptr;
@@ -110,19 +110,16 @@ CxScreenSurface* MakeScreen(int width, int height, int depth, int refreshRate) {
   mode.height = height;
   mode.depth = depth;
   mode.refreshRate = refreshRate;
-  if (screen->Open(mode) != 0) {
-    delete screen;
-    return nullptr;
-  }
+  if (screen->Open(mode) != 0) return nullptr;
   return screen;
 }
 
 }  // namespace
 
-CxScreenSurface* ElkCreateWindowedScreen(int width, int height, int depth) {
+std::unique_ptr<CxScreenSurface> ElkCreateWindowedScreen(int width, int height, int depth) {
   return MakeScreen<CxDibScreen>(width, height, depth, 0);
 }
 
-CxScreenSurface* ElkCreateFullScreenScreen(int width, int height, int depth, int refreshRate) {
+std::unique_ptr<CxScreenSurface> ElkCreateFullScreenScreen(int width, int height, int depth, int refreshRate) {
   return MakeScreen<CxDirectDrawScreen>(width, height, depth, refreshRate);
 }

@@ -74,5 +74,5 @@ protected:
 };
 
 /// A new opened screen, or nullptr (the error was reported).
-CxScreenSurface* ElkCreateWindowedScreen(int width, int height, int depth);
-CxScreenSurface* ElkCreateFullScreenScreen(int width, int height, int depth, int refreshRate);
+std::unique_ptr<CxScreenSurface> ElkCreateWindowedScreen(int width, int height, int depth);
+std::unique_ptr<CxScreenSurface> ElkCreateFullScreenScreen(int width, int height, int depth, int refreshRate);

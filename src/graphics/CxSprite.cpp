@@ -43,18 +43,16 @@ void CxSprite::CopyFrom(const CxSprite& other) {
   FreeSurface();
   if (other.m_movie && other.m_surface) {
     // The movie is shared; the pixels are this sprite's own, in the same layout.
-    auto* surface = new (std::nothrow) CxDrawSurface;
+    std::unique_ptr<CxDrawSurface> surface(new (std::nothrow) CxDrawSurface);
     const CxDrawSurface& source = *other.m_surface;
     if (surface && surface->Create(source.GetWidth(), source.GetHeight(), source.GetBitsPerPixel(), -1, nullptr,
                                    source.GetPixelFormat()) == 0) {
       surface->SetPalette(source.GetPalette(), 768);
-      SetSurface(surface, 1);
-      m_movie = other.m_movie;
-      m_movieBorrowed = true;
+      SetSurface(std::move(surface), 1);
+      m_movie = other.m_movie;  // borrowed: other's
       m_lastDecoded = -1;
       m_frame = other.m_frame;
     } else {
-      delete surface;
       ReportError(kErrOutOfMemory, "Could not allocate a new CxDrawSurface");
     }
     SetSpriteFlag(kPixelExact, (other.m_spriteFlags & kPixelExact) != 0);
@@ -62,7 +60,7 @@ void CxSprite::CopyFrom(const CxSprite& other) {
     m_blitParams = other.m_blitParams;
     return;
   }
-  m_surface = other.m_surface;
+  m_surface = other.m_surface;  // borrowed: other's
   if (m_surface) {
     m_frameSize = CxSize{m_surface->GetWidth(), m_surface->GetHeight()};
     m_frameRect = CxRect::FromSize(0, 0, m_frameSize.width, m_frameSize.height);
@@ -74,15 +72,25 @@ void CxSprite::CopyFrom(const CxSprite& other) {
   SetSpriteFlag(kPixelExact, (other.m_spriteFlags & kPixelExact) != 0);
   m_colorKey = other.m_colorKey;
   m_blitParams = other.m_blitParams;
-  m_spriteFlags |= kBorrowed;
 }
 
-int CxSprite::SetSurface(CxDrawSurface* surface, int frameCount) {
+int CxSprite::SetSurface(std::unique_ptr<CxDrawSurface> surface, int frameCount) {
+  FreeSurface();
+  if (!surface) return ReportError(kErrUnknown, "No image for Sprite");
+  m_ownedSurface = std::move(surface);
+  m_surface = m_ownedSurface.get();
+  return PlaceSurface(frameCount);
+}
+
+int CxSprite::BorrowSurface(CxDrawSurface* surface, int frameCount) {
   FreeSurface();
   if (!surface) return ReportError(kErrUnknown, "No image for Sprite");
   m_surface = surface;
-  m_spriteFlags &= ~kBorrowed;
-  m_frameSize = CxSize{surface->GetWidth(), surface->GetHeight()};
+  return PlaceSurface(frameCount);
+}
+
+int CxSprite::PlaceSurface(int frameCount) {
+  m_frameSize = CxSize{m_surface->GetWidth(), m_surface->GetHeight()};
   m_frameRect = CxRect::FromSize(0, 0, m_frameSize.width, m_frameSize.height);
   m_frameCount = 1;
   m_frame = 0;
@@ -96,58 +104,51 @@ int CxSprite::Load(const char* fileName, int frameCount) {
   FreeSurface();
   const CxMoviePictureOpener& opener = ElkGetMoviePictureOpener();
   if (fileName && opener.serves && opener.open && opener.serves(fileName)) {
-    CxMoviePicture* driver = opener.open(fileName, m_movieFlags);
+    std::unique_ptr<CxMoviePicture> driver = opener.open(fileName, m_movieFlags);
     if (!driver) return SetErrorCode(kErrUnknown);  // the opener reported why
-    if (driver->GetPictureError() != 0) {
-      const int code = driver->GetPictureError();
-      delete driver;
-      return SetErrorCode(code);
-    }
-    CxDrawSurface* surface = driver->MakePictureSurface();
+    if (const int code = driver->GetPictureError()) return SetErrorCode(code);
+    std::unique_ptr<CxDrawSurface> surface = driver->MakePictureSurface();
     if (!surface) {
-      m_movie = driver;  // kept, so the sprite still knows the movie it was given
+      // Kept, so the sprite still knows the movie it was given.
+      m_ownedMovie = std::move(driver);
+      m_movie = m_ownedMovie.get();
       return ReportError(kErrOutOfMemory, "Could not create a surface for this sprite's movie driver");
     }
-    SetSurface(surface, 1);
-    m_movie = driver;
-    if (driver->HasAlpha()) SetBlitMode(kBlitAlpha);
+    SetSurface(std::move(surface), 1);
+    m_ownedMovie = std::move(driver);
+    m_movie = m_ownedMovie.get();
+    if (m_movie->HasAlpha()) SetBlitMode(kBlitAlpha);
     DecodeMovieFrame();
     return m_error;
   }
-  auto* surface = new (std::nothrow) CxDrawSurface;
+  std::unique_ptr<CxDrawSurface> surface(new (std::nothrow) CxDrawSurface);
   if (!surface)
     return ReportError(kErrOutOfMemory, "Could not allocate a new CxDrawSurface for CxSprite::Load(%s)", fileName ? fileName : "");
   // A picture that fails to load still becomes the surface; its error code
   // tells what went wrong and it draws nothing useful.
   surface->Load(fileName, 0);
-  SetSurface(surface, frameCount);
-  if (surface->GetError() != 0) SetErrorCode(surface->GetError());
+  const int loadError = surface->GetError();
+  SetSurface(std::move(surface), frameCount);
+  if (loadError != 0) SetErrorCode(loadError);
   return m_error;
 }
 
 int CxSprite::CreateSurface(int width, int height, int bpp) {
   FreeSurface();
-  auto* surface = new (std::nothrow) CxDrawSurface;
-  if (!surface) return ReportError(kErrOutOfMemory, "Could not allocate a new CxDrawSurface");
-  if (surface->Create(width, height, bpp) != 0) {
-    delete surface;
+  std::unique_ptr<CxDrawSurface> surface(new (std::nothrow) CxDrawSurface);
+  if (!surface || surface->Create(width, height, bpp) != 0)
     return ReportError(kErrOutOfMemory, "Could not allocate a new CxDrawSurface");
-  }
-  return SetSurface(surface, 1);
+  return SetSurface(std::move(surface), 1);
 }
 
 int CxSprite::FreeSurface() {
   if (!m_surface && !m_movie) return m_error;
   if (m_surface && IsVisible()) Show();  // the area the picture covered is redrawn
-  if (!(m_spriteFlags & kBorrowed)) {
-    delete m_surface;
-    if (!m_movieBorrowed) delete m_movie;
-  }
   m_surface = nullptr;
   m_movie = nullptr;
-  m_movieBorrowed = false;
+  m_ownedSurface.reset();
+  m_ownedMovie.reset();
   m_lastDecoded = -1;
-  m_spriteFlags &= ~kBorrowed;
   SetSize(0, 0);
   return m_error;
 }

@@ -5,6 +5,7 @@
 // The sprite owns its surface and movie driver unless they are borrowed.
 
 #include <cstdint>
+#include <memory>
 
 #include "graphics/CxBlitParams.h"
 #include "graphics/CxDisplayObject.h"
@@ -14,7 +15,7 @@ class CxMoviePicture;
 
 class CxSprite : public CxDisplayObject {
 public:
-  enum SpriteFlags : uint8_t { kBorrowed = 0x01, kPixelExact = 0x02 };
+  enum SpriteFlags : uint8_t { kPixelExact = 0x02 };
 
   CxSprite();
   /// Frees the surface (unless borrowed) first.
@@ -23,13 +24,16 @@ public:
   CxDisplayObject* HitTest(const CxPoint& screenPoint, uint32_t mask) override;
   int Draw(CxRenderTarget* target, const CxRect& clip) override;
 
-  /// Shares other's picture (borrowed), key, blit parameters and hit mode.
-  /// A movie is borrowed with a surface of the sprite's own, so each sprite
-  /// may show another frame.
+  /// Shares other's picture (borrowed: other or its owner must outlive the
+  /// share), key, blit parameters and hit mode. A movie is borrowed with a
+  /// surface of the sprite's own, so each sprite may show another frame.
   virtual void CopyFrom(const CxSprite& other);
-  /// Takes ownership of surface, cut into frameCount frames. 13 "No image
-  /// for Sprite" for a null surface.
-  virtual int SetSurface(CxDrawSurface* surface, int frameCount);
+  /// Takes surface, cut into frameCount frames. 13 "No image for Sprite"
+  /// for a null surface.
+  virtual int SetSurface(std::unique_ptr<CxDrawSurface> surface, int frameCount);
+  /// The same for a surface the sprite shows without owning it: its owner
+  /// keeps it alive until the sprite lets it go (FreeSurface or a new picture).
+  int BorrowSurface(CxDrawSurface* surface, int frameCount);
   /// Loads a picture through the image filters, or opens a movie when a
   /// movie driver serves the name (frameCount is then the movie's): the
   /// surface is made by the driver, 32-bit movies with alpha draw with blit
@@ -39,7 +43,8 @@ public:
   virtual int Load(const char* fileName, int frameCount);
   /// A new blank surface of one frame. 1 when it cannot be made.
   virtual int CreateSurface(int width, int height, int bpp);
-  /// Deletes the surface and the movie driver unless borrowed.
+  /// Deletes the surface and the movie driver the sprite owns and lets
+  /// borrowed ones go.
   virtual int FreeSurface();
   /// Hide, Detach, FreeSurface.
   virtual void Unload();
@@ -51,8 +56,6 @@ public:
   int GetMovieDriverFlags() const { return m_movieFlags; }
   /// The movie frame last decoded into the surface; −1 when none.
   int GetLastDecodedFrame() const { return m_lastDecoded; }
-  /// Sets the surface pointer only.
-  void AttachSurface(CxDrawSurface* surface) { m_surface = surface; }
   /// Ignored unless n > 0 divides the surface width; ignored for movies.
   virtual int SetFrameCount(int n);
   /// The movie's frame count when the picture is a movie.
@@ -115,11 +118,18 @@ private:
   /// Decodes the current movie frame into the surface.
   void DecodeMovieFrame();
 
-  CxDrawSurface* m_surface = nullptr;  // owned unless kBorrowed
-  CxMoviePicture* m_movie = nullptr;   // owned unless kBorrowed or m_movieBorrowed
+  /// Shows m_surface (set by the caller) cut into frameCount frames.
+  int PlaceSurface(int frameCount);
+
+  std::unique_ptr<CxDrawSurface> m_ownedSurface;
+  // The surface shown: m_ownedSurface, or one borrowed from the sprite (or
+  // state) that owns it.
+  CxDrawSurface* m_surface = nullptr;
+  std::unique_ptr<CxMoviePicture> m_ownedMovie;
+  // The movie shown: m_ownedMovie, or another sprite's borrowed by CopyFrom.
+  CxMoviePicture* m_movie = nullptr;
   int m_movieFlags = 0;
   int m_lastDecoded = -1;
-  bool m_movieBorrowed = false;  // a copy's own surface showing another sprite's movie
   int m_colorKey = -1;
   int m_frameCount = 1;
   int m_frame = 0;

@@ -105,7 +105,7 @@ int CxMovie::Open(const char* fileName, CxDrawSurface* surface) {
   if (!fileName || !*fileName) return ReportError(kErrInvalidArgument);
   const int driverFlags = ((m_flags & kDriverOption) ? CxMovieDriver::kOpenOption : 0) |
                           ((m_flags & kSound) ? CxMovieDriver::kSound : 0);
-  m_driver.reset(ElkOpenMovie(fileName, driverFlags));
+  m_driver = ElkOpenMovie(fileName, driverFlags);
   if (!m_driver) return ReportError(kErrUnknown, "No compatible movie driver found");
   // The driver has reported why it could not open the file.
   if (const int code = m_driver->GetError()) {
@@ -114,15 +114,16 @@ int CxMovie::Open(const char* fileName, CxDrawSurface* surface) {
   }
   m_fileName = fileName;
   SetName(fileName);
-  const bool borrowed = surface != nullptr;
-  if (!surface) surface = m_driver->CreateSurface();
-  if (!surface) return ReportError(kErrOutOfMemory);
-  if (!surface->IsCreated() && m_driver->SetupSurface(surface, ElkMovieScreenDepth()) != 0) {
-    if (!borrowed) delete surface;
-    return ReportError(kErrUnknown);
+  std::unique_ptr<CxDrawSurface> own;  // when the caller gives no surface
+  if (!surface) {
+    own = m_driver->CreateSurface();
+    surface = own.get();
   }
-  SetSurface(surface, 1);
-  if (borrowed) SetSpriteFlag(kBorrowed, true);
+  if (!surface) return ReportError(kErrOutOfMemory);
+  if (!surface->IsCreated() && m_driver->SetupSurface(surface, ElkMovieScreenDepth()) != 0)
+    return ReportError(kErrUnknown);
+  if (own) SetSurface(std::move(own), 1);
+  else BorrowSurface(surface, 1);
   m_frame = 0;
   if (m_flags2 & kShowFirstFrame) {
     CxDecodeRequest request;

@@ -40,13 +40,12 @@ int FindEntry(const char* fileName) {
 
 void CxMovieDriver::SetVolume(int volume, int track) { m_volume = std::clamp(volume, 0, kMaxVolume); }
 
-CxDrawSurface* CxMovieDriver::CreateSurface() { return ElkNewDrawSurface(); }
+std::unique_ptr<CxDrawSurface> CxMovieDriver::CreateSurface() { return ElkNewDrawSurface(); }
 
-CxDrawSurface* CxMovieDriver::MakePictureSurface() {
-  CxDrawSurface* surface = CreateSurface();
-  if (surface && SetupSurface(surface, ElkMovieScreenDepth()) == 0) return surface;
-  delete surface;
-  return nullptr;
+std::unique_ptr<CxDrawSurface> CxMovieDriver::MakePictureSurface() {
+  std::unique_ptr<CxDrawSurface> surface = CreateSurface();
+  if (surface && SetupSurface(surface.get(), ElkMovieScreenDepth()) != 0) surface.reset();
+  return surface;
 }
 
 void CxMovieDriver::Command(const char* name, void* argument) {
@@ -56,7 +55,9 @@ void CxMovieDriver::Command(const char* name, void* argument) {
 int ElkRegisterMovieDriver(const char* extension, CxMovieOpenFn open, int value) {
   CxMoviePictureOpener opener;
   opener.serves = &ElkHasMovieDriver;
-  opener.open = [](const char* fileName, int flags) -> CxMoviePicture* { return ElkOpenMovie(fileName, flags); };
+  opener.open = [](const char* fileName, int flags) -> std::unique_ptr<CxMoviePicture> {
+    return ElkOpenMovie(fileName, flags);
+  };
   ElkSetMoviePictureOpener(opener);
   if (!extension || extension[0] != '.')
     return ElkReportError(kErrInvalidArgument, "Extension MUST include the period as in '.smk'");
@@ -88,7 +89,7 @@ CxString ElkResolveMovieFileName(const char* fileName) {
   return CxString(sibling.c_str());
 }
 
-CxMovieDriver* ElkOpenMovie(const char* fileName, int flags) {
+std::unique_ptr<CxMovieDriver> ElkOpenMovie(const char* fileName, int flags) {
   const CxString resolved = ElkResolveMovieFileName(fileName);
   const int index = FindEntry(resolved.c_str());
   if (index >= 0) {
@@ -96,7 +97,7 @@ CxMovieDriver* ElkOpenMovie(const char* fileName, int flags) {
       ElkReportError(kErrInvalidArgument, "No Load function registered for '%s'", resolved.c_str());
       return nullptr;
     }
-    if (CxMovieDriver* driver = g_entries[index].open(resolved.c_str(), flags)) return driver;
+    if (std::unique_ptr<CxMovieDriver> driver = g_entries[index].open(resolved.c_str(), flags)) return driver;
   }
   ElkReportError(kErrUnknown, "No movie filter registered for '%s'", resolved.c_str());
   return nullptr;

@@ -52,8 +52,8 @@ public:
   int DecodeFrame(CxDecodeRequest* request) override = 0;
   /// 0–127 (clamped).
   virtual void SetVolume(int volume, int track);
-  /// A new surface (owned by the caller), not yet created.
-  virtual CxDrawSurface* CreateSurface();
+  /// A new surface, not yet created.
+  virtual std::unique_ptr<CxDrawSurface> CreateSurface();
   /// Creates surface's pixels at the frame size for a screen of screenDepth.
   /// 16 "pSurf must have already been allocated" for a null surface.
   virtual int SetupSurface(CxDrawSurface* surface, int screenDepth) = 0;
@@ -66,7 +66,7 @@ public:
   // A sprite's picture.
   int GetPictureError() const override { return GetError(); }
   /// CreateSurface, then SetupSurface for the screen's depth.
-  CxDrawSurface* MakePictureSurface() override;
+  std::unique_ptr<CxDrawSurface> MakePictureSurface() override;
   bool HasAlpha() const override { return (m_flags & kAlpha) != 0; }
 
   int GetFlags() const { return m_flags; }
@@ -82,7 +82,7 @@ protected:
 /// Makes a driver for fileName and opens it; the driver is returned even
 /// when its Open failed (its error code tells). nullptr only when none
 /// could be made.
-using CxMovieOpenFn = CxMovieDriver* (*)(const char* fileName, int flags);
+using CxMovieOpenFn = std::unique_ptr<CxMovieDriver> (*)(const char* fileName, int flags);
 
 constexpr int kElkMovieDriverCapacity = 20;
 /// The extension of the project's own animations (animated PNG).
@@ -97,7 +97,7 @@ int ElkUnregisterMovieDrivers(const char* pattern);
 /// The driver of the first entry whose extension ends the (resolved) name,
 /// case ignored. Errors (nullptr): 16 "No Load function registered for
 /// '%s'"; 13 "No movie filter registered for '%s'".
-CxMovieDriver* ElkOpenMovie(const char* fileName, int flags);
+std::unique_ptr<CxMovieDriver> ElkOpenMovie(const char* fileName, int flags);
 /// Whether an entry serves the (resolved) name.
 bool ElkHasMovieDriver(const char* fileName);
 int ElkMovieDriverCount();

@@ -254,8 +254,8 @@ void COrbApp::OnDeActivate() {
   if (m_savedMasterVolume > 0) CxSound::SetMasterVolume(0);
 }
 
-CxGameWindow* COrbApp::CreateRoom(const CxGameRoomRegistrar& registration) {
-  CxGameWindow* room = CxGameApp::CreateRoom(registration);
+std::unique_ptr<CxGameWindow> COrbApp::CreateRoom(const CxGameRoomRegistrar& registration) {
+  std::unique_ptr<CxGameWindow> room = CxGameApp::CreateRoom(registration);
   if (room) room->OnRoomCreated();
   return room;
 }
@@ -393,14 +393,13 @@ void COrbApp::LoadCursors() {
   ElkReadOrbIni(m_orbOptions, &ini);
   int last = -1;
   for (const COrbIniDefinition::Cursor& cursor : ini.cursors) {
-    CxDrawSurface* picture = CxImageLoader::Load(cursor.file, 0);
+    std::unique_ptr<CxDrawSurface> picture = CxImageLoader::Load(cursor.file, 0);
     if (!picture || picture->GetError() != 0) {
       ElkLog("orb.ini: cursor %s: could not load %s", cursor.name.c_str(), cursor.file.c_str());
-      delete picture;
       continue;
     }
     const int id = 10 + static_cast<int>(m_cursorNames.size());
-    if (CxCursorManager::AddCursor(picture, id, cursor.hotX, cursor.hotY) != 0) continue;
+    if (CxCursorManager::AddCursor(std::move(picture), id, cursor.hotX, cursor.hotY) != 0) continue;
     m_cursorNames.push_back(cursor.name);
     last = id;
   }

@@ -54,7 +54,7 @@ public:
   void OnFrame() override;
   void OnActivate() override;
   void OnDeActivate() override;
-  CxGameWindow* CreateRoom(const CxGameRoomRegistrar& registration) override;
+  std::unique_ptr<CxGameWindow> CreateRoom(const CxGameRoomRegistrar& registration) override;
 
   // CxEventCreator: the "system" events.
   CxEvent* CreateEvent(const char* creator, const char* name, const std::vector<CxString>& arguments) override;

@@ -36,8 +36,8 @@ void COrbButton::ApplyPictureDepth() {
   SetFrameLayout(GetFrameCount());
 }
 
-int COrbButton::SetSurface(CxDrawSurface* surface, int frameCount) {
-  const int result = CxAnimatedButton::SetSurface(surface, frameCount);
+int COrbButton::SetSurface(std::unique_ptr<CxDrawSurface> surface, int frameCount) {
+  const int result = CxAnimatedButton::SetSurface(std::move(surface), frameCount);
   ApplyPictureDepth();
   return result;
 }

@@ -25,7 +25,7 @@ public:
 
   /// The sprite's work, then: a 32-bit picture draws by its alpha (normal
   /// mode 3, highlight mode 9); then the frame layout for its frame count.
-  int SetSurface(CxDrawSurface* surface, int frameCount) override;
+  int SetSurface(std::unique_ptr<CxDrawSurface> surface, int frameCount) override;
   int Load(const char* fileName, int frameCount) override;
   /// The button's work, then: 2 starts the rollover timer and runs the
   /// mouse-enter script, 10 runs the click script, 11 stops the rollover

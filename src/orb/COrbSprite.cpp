@@ -308,7 +308,6 @@ void COrbSprite::ForgetPicture() {
   // A still state's picture is borrowed and stays with its state; a movie
   // state is shown in a surface of this sprite's own (its driver borrowed),
   // which goes now.
-  if (!GetMovieDriver()) SetSpriteFlag(kBorrowed, true);
   FreeSurface();
 }
 
@@ -340,8 +339,7 @@ void COrbSprite::ActivateState(int number, int frame) {
       SetSpriteFlag(kPixelExact, exact);
       SetFrame(frame);
     } else {
-      SetSurface(picture.GetSurface(), picture.GetFrameCount());
-      SetSpriteFlag(kBorrowed, true);
+      BorrowSurface(picture.GetSurface(), picture.GetFrameCount());  // the state owns it
     }
     const std::vector<ST_ANIM_ACTION>& actions = ActionsOf(number);
     if (!actions.empty()) m_animation.AppendActions(actions.data(), static_cast<int>(actions.size()));
@@ -370,7 +368,6 @@ void COrbSprite::CopyStatesFrom(COrbSprite& other) {
   other.GetBlitParams(&params);
   SetBlitParams(&params);
   SetStateFlag(kSharedMovieSurface, (other.m_stateFlags & kSharedMovieSurface) != 0);
-  SetSpriteFlag(kBorrowed, true);
   SetStateFlag(kStatesBorrowed, true);
   SetName(other.GetName().c_str());
   SetUserValue(other.GetUserValue());

@@ -55,7 +55,7 @@ int CxCommonPushButton::Render() {
                 nullptr);
   }
   const CxSize size = GetSize();
-  SetSurface(strip.release(), kStateCount);
+  SetSurface(std::move(strip), kStateCount);
   SetSize(size);
   SetFrame(GetStateFrame(GetButtonState()));
   return m_error;

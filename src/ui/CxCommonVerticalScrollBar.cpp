@@ -36,16 +36,16 @@ int CxCommonVerticalScrollBar::Build() {
   up->SetLabel("\x1e");
   down->Create(0, 0, width, width, nullptr, 0);
   down->SetLabel("\x1f");
-  AdoptButtons(up.release(), down.release());
+  AdoptButtons(std::move(up), std::move(down));
 
   thumbSurface->FillRectColor(CxRect{0, 0, width - 1, width - 1}, 0xFF808080u);
   thumbSurface->DrawLineColor(0, 0, width - 1, 0, 0xFFFFFFFFu);
   thumbSurface->DrawLineColor(0, 0, 0, width - 1, 0xFFFFFFFFu);
   thumbSurface->DrawLineColor(0, width - 1, width - 1, width - 1, 0xFF000000u);
   thumbSurface->DrawLineColor(width - 1, 0, width - 1, width - 1, 0xFF000000u);
-  thumb->SetSurface(thumbSurface.release(), 1);
+  thumb->SetSurface(std::move(thumbSurface), 1);
   const int value = GetValue();
-  AdoptThumb(thumb.release());  // places it at the minimum
+  AdoptThumb(std::move(thumb));  // places it at the minimum
   if (value >= GetMinimum()) SetValue(value);
   return m_error;
 }

@@ -490,17 +490,17 @@ int CxEditText::MakeCaret(int height, uint32_t argb) {
   const CxRect right{2, 0, 3, height - 1};
   surface->FillRect(&left, colour);
   surface->FillRect(&right, kCaretKey);
-  auto* caret = new (std::nothrow) CxSprite;
+  std::unique_ptr<CxSprite> caret(new (std::nothrow) CxSprite);
   if (!caret) return ReportError(kErrOutOfMemory, "Could not allocate a new CxSprite for cursor caret");
-  caret->SetSurface(surface.release(), 2);
+  caret->SetSurface(std::move(surface), 2);
   caret->SetColorKey(kCaretKey);
-  SetCaret(caret);
+  SetCaret(std::move(caret));
   return 0;
 }
 
-void CxEditText::SetCaret(CxSprite* caret) {
+void CxEditText::SetCaret(std::unique_ptr<CxSprite> caret) {
   if (m_caret) m_caret->Detach();
-  m_caret.reset(caret);
+  m_caret = std::move(caret);
   if (!m_caret) {
     m_caretTimer.Stop();
     return;

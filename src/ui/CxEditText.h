@@ -55,9 +55,8 @@ public:
   /// A blinking caret of 4 × height pixels: frame 0 in colour (ARGB), frame
   /// 1 transparent. Error 1 when the surface or sprite cannot be made.
   int MakeCaret(int height, uint32_t argb);
-  /// Takes ownership of caret (nullptr removes the caret), attaches it and
-  /// starts the blink timer.
-  void SetCaret(CxSprite* caret);
+  /// Attaches caret (nullptr removes the caret) and starts the blink timer.
+  void SetCaret(std::unique_ptr<CxSprite> caret);
   CxSprite* GetCaret() const { return m_caret.get(); }
   /// Moves the caret to character index (clamped) and redraws it.
   void PlaceCaret(int index);

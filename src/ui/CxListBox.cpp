@@ -9,21 +9,11 @@
 
 CxListBox::CxListBox() { m_inputMask = 129; }
 
-CxListBox::~CxListBox() {
-  for (Entry& entry : m_items) delete entry.item;
-  m_items.RemoveAll();
-}
-
-CxLinkedList<CxListBox::Entry>::Node* CxListBox::NodeAt(int index) const {
-  if (index < 0 || index >= m_count) return nullptr;
-  auto* node = m_items.Head();
-  for (int i = 0; node && i < index; ++i) node = node->Next();
-  return node;
-}
+CxListBox::~CxListBox() { m_items.clear(); }
 
 CxDisplayObject* CxListBox::GetItem(int index) const {
-  auto* node = NodeAt(index);
-  return node ? node->Value().item : nullptr;
+  if (index < 0 || index >= m_count) return nullptr;
+  return m_items[static_cast<size_t>(index)].item.get();
 }
 
 void CxListBox::SetAlignment(int alignment) {
@@ -38,16 +28,14 @@ void CxListBox::SetSelection(int index) {
   Relayout();
 }
 
-void CxListBox::InsertItem(int index, CxDisplayObject* item) {
+void CxListBox::InsertItem(int index, std::unique_ptr<CxDisplayObject> item) {
   if (!item) return;
   if (index < 0 || index > m_count) index = m_count;
-  Entry entry{item, CxBlitParams{}};
-  if (auto* sprite = dynamic_cast<CxSprite*>(item)) sprite->GetBlitParams(&entry.own);
-  item->Hide();
-  item->AttachTo(this);
-  auto* before = NodeAt(index);
-  if (before) m_items.InsertBefore(before, entry);
-  else m_items.AddTail(entry);
+  Entry entry{std::move(item), CxBlitParams{}};
+  if (auto* sprite = dynamic_cast<CxSprite*>(entry.item.get())) sprite->GetBlitParams(&entry.own);
+  entry.item->Hide();
+  entry.item->AttachTo(this);
+  m_items.insert(m_items.begin() + index, std::move(entry));
   ++m_count;
   // The same entry stays selected.
   if (m_selected >= index) ++m_selected;
@@ -55,13 +43,12 @@ void CxListBox::InsertItem(int index, CxDisplayObject* item) {
 }
 
 void CxListBox::RemoveItem(int index) {
-  auto* node = NodeAt(index);
-  if (!node) return;
-  CxDisplayObject* item = node->Value().item;
-  m_items.Remove(node);
+  if (index < 0 || index >= m_count) return;
+  std::unique_ptr<CxDisplayObject> item = std::move(m_items[static_cast<size_t>(index)].item);
+  m_items.erase(m_items.begin() + index);
   --m_count;
   item->Hide();
-  delete item;
+  item.reset();
   if (m_selected == index) m_selected = -1;
   else if (m_selected > index) --m_selected;
   m_firstVisible = std::max(0, std::min(m_firstVisible, m_count - 1));
@@ -71,9 +58,9 @@ void CxListBox::RemoveItem(int index) {
 void CxListBox::RemoveAll() {
   for (Entry& entry : m_items) {
     entry.item->Hide();
-    delete entry.item;
+    entry.item.reset();
   }
-  m_items.RemoveAll();
+  m_items.clear();
   m_count = 0;
   m_firstVisible = 0;
   m_selected = -1;
@@ -149,10 +136,9 @@ void CxListBox::Relayout() {
   const int visible = Visible();
   const int itemHeight = EffectiveItemHeight();
   int placed = 0;
-  auto* node = NodeAt(m_firstVisible);
-  for (int i = 0; i < visible && node && placed < GetHeight(); ++i, node = node->Next()) {
-    Entry& entry = node->Value();
-    if (auto* sprite = dynamic_cast<CxSprite*>(entry.item)) {
+  for (int i = 0; i < visible && m_firstVisible >= 0 && m_firstVisible + i < m_count && placed < GetHeight(); ++i) {
+    Entry& entry = m_items[static_cast<size_t>(m_firstVisible + i)];
+    if (auto* sprite = dynamic_cast<CxSprite*>(entry.item.get())) {
       CxBlitParams params = entry.own;
       if (m_highlightSelection && m_firstVisible + i == m_selected) {
         CxDrawSurface* surface = sprite->GetSurface();
@@ -217,7 +203,7 @@ void CxListBox::OnLButtonDblClk(int flags, const CxPoint& point) { Select(point,
 CxTextListBox::CxTextListBox() { SetItemHeight(12); }
 
 int CxTextListBox::AddText(int index, const char* text) {
-  auto* item = new (std::nothrow) CxDrawText;
+  std::unique_ptr<CxDrawText> item(new (std::nothrow) CxDrawText);
   if (!item) return ReportError(kErrOutOfMemory, "Could not allocate a new CxDrawText");
   item->Create(2, 2, GetWidth() - 4, EffectiveItemHeight() > 0 ? EffectiveItemHeight() : 12, nullptr, 0);
   item->SetPointSize(m_pointSize);
@@ -225,7 +211,7 @@ int CxTextListBox::AddText(int index, const char* text) {
   item->SetHighlightColors(m_highlightText, m_highlightFill);
   item->SetFont(m_font);
   const int result = item->SetText(text);
-  InsertItem(index, item);
+  InsertItem(index, std::move(item));
   return result;
 }
 

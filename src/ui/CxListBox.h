@@ -7,8 +7,9 @@
 // handle is the sprite's GetHandle().
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
-#include "core/CxLinkedList.h"
 #include "core/CxString.h"
 #include "graphics/CxBlitParams.h"
 #include "graphics/CxFont.h"
@@ -42,10 +43,10 @@ public:
   /// −1 clears it; indices beyond the items are refused.
   virtual void SetSelection(int index);
   virtual int GetSelection() const { return m_selected; }
-  /// Takes ownership of item; an index outside 0…count appends.
-  virtual void InsertItem(int index, CxDisplayObject* item);
-  virtual void InsertFirst(CxDisplayObject* item) { InsertItem(0, item); }
-  virtual void AppendItem(CxDisplayObject* item) { InsertItem(m_count, item); }
+  /// An index outside 0…count appends.
+  virtual void InsertItem(int index, std::unique_ptr<CxDisplayObject> item);
+  virtual void InsertFirst(std::unique_ptr<CxDisplayObject> item) { InsertItem(0, std::move(item)); }
+  virtual void AppendItem(std::unique_ptr<CxDisplayObject> item) { InsertItem(m_count, std::move(item)); }
   /// Deletes the item at index.
   virtual void RemoveItem(int index);
   virtual void RemoveAll();
@@ -97,14 +98,13 @@ protected:
 
 private:
   struct Entry {
-    CxDisplayObject* item;  // owned
-    CxBlitParams own;       // the item's parameters when it is not marked
+    std::unique_ptr<CxDisplayObject> item;
+    CxBlitParams own;  // the item's parameters when it is not marked
   };
-  CxLinkedList<Entry>::Node* NodeAt(int index) const;
 
   int m_alignment = kAlignLeft;
   CxPoint m_contentOffset;
-  CxLinkedList<Entry> m_items;
+  std::vector<Entry> m_items;  // m_count of them
   CxListBoxListener* m_listener = nullptr;
   int m_count = 0;
   int m_firstVisible = 0;

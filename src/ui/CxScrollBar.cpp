@@ -45,35 +45,33 @@ void CxScrollBar::PlaceButton(CxButton* button, bool atEnd) {
   else button->Show(along, across, kTopLeft);
 }
 
-void CxScrollBar::AdoptButtons(CxButton* decrement, CxButton* increment) {
+void CxScrollBar::AdoptButtons(std::unique_ptr<CxButton> decrement, std::unique_ptr<CxButton> increment) {
   for (auto* slot : {&m_decrement, &m_increment})
     if (*slot) (*slot)->Detach();
-  m_decrement.reset(decrement);
-  m_increment.reset(increment);
-  for (CxButton* button : {decrement, increment}) {
+  m_decrement = std::move(decrement);
+  m_increment = std::move(increment);
+  for (CxButton* button : {m_decrement.get(), m_increment.get()}) {
     if (!button) continue;
     button->AttachTo(this);
-    PlaceButton(button, button == increment);
+    PlaceButton(button, button == m_increment.get());
   }
 }
 
-void CxScrollBar::AdoptThumb(CxSprite* thumb) {
+void CxScrollBar::AdoptThumb(std::unique_ptr<CxSprite> thumb) {
   if (m_thumb) m_thumb->Detach();
-  m_thumb.reset(thumb);
-  if (!thumb) return;
-  thumb->AttachTo(this);
+  m_thumb = std::move(thumb);
+  if (!m_thumb) return;
+  m_thumb->AttachTo(this);
   SetValue(m_minimum);
 }
 
-int CxScrollBar::LoadButton(CxDrawSurface* surface, bool atEnd, const char* operation) {
+int CxScrollBar::LoadButton(std::unique_ptr<CxDrawSurface> surface, bool atEnd, const char* operation) {
   if (!surface) return ReportError(kErrUnknown, "Invalid DisplaySurface passed to CxScrollBar::%s()", operation);
-  std::unique_ptr<CxDrawSurface> owned(surface);
-  auto* button = new (std::nothrow) CxButton;
+  std::unique_ptr<CxButton> button(new (std::nothrow) CxButton);
   if (!button) return ReportError(kErrOutOfMemory, "Could not allocate a new CxButton");
-  owned.release();  // the button takes it
-  button->SetSurface(surface, CxButton::kStateCount);
-  if (atEnd) AdoptButtons(m_decrement.release(), button);
-  else AdoptButtons(button, m_increment.release());
+  button->SetSurface(std::move(surface), CxButton::kStateCount);
+  if (atEnd) AdoptButtons(std::move(m_decrement), std::move(button));
+  else AdoptButtons(std::move(button), std::move(m_increment));
   return 0;
 }
 
@@ -82,22 +80,24 @@ int CxScrollBar::LoadButtonFile(const char* fileName, bool atEnd) {
   if (!surface) return ReportError(kErrOutOfMemory, "Could not allocate a new CxDrawSurface");
   if (!fileName || surface->Load(fileName, 0) != 0)
     return ReportError(kErrUnknown, "CxImageLoader::Load(%s) failed", fileName ? fileName : "");
-  return LoadButton(surface.release(), atEnd, atEnd ? "LoadRightButton" : "LoadLeftButton");
+  return LoadButton(std::move(surface), atEnd, atEnd ? "LoadRightButton" : "LoadLeftButton");
 }
 
-int CxScrollBar::LoadLeftButton(CxDrawSurface* surface) { return LoadButton(surface, false, "LoadLeftButton"); }
+int CxScrollBar::LoadLeftButton(std::unique_ptr<CxDrawSurface> surface) {
+  return LoadButton(std::move(surface), false, "LoadLeftButton");
+}
 int CxScrollBar::LoadLeftButton(const char* fileName) { return LoadButtonFile(fileName, false); }
-int CxScrollBar::LoadRightButton(CxDrawSurface* surface) { return LoadButton(surface, true, "LoadRightButton"); }
+int CxScrollBar::LoadRightButton(std::unique_ptr<CxDrawSurface> surface) {
+  return LoadButton(std::move(surface), true, "LoadRightButton");
+}
 int CxScrollBar::LoadRightButton(const char* fileName) { return LoadButtonFile(fileName, true); }
 
-int CxScrollBar::LoadThumb(CxDrawSurface* surface) {
+int CxScrollBar::LoadThumb(std::unique_ptr<CxDrawSurface> surface) {
   if (!surface) return ReportError(kErrInvalidArgument, "Invalid CxDrawSurface passed to CxScrollBar::LoadThumb()");
-  std::unique_ptr<CxDrawSurface> owned(surface);
-  auto* thumb = new (std::nothrow) CxSprite;
+  std::unique_ptr<CxSprite> thumb(new (std::nothrow) CxSprite);
   if (!thumb) return ReportError(kErrOutOfMemory, "Could not allocate a new CxSprite");
-  owned.release();  // the thumb takes it
-  thumb->SetSurface(surface, 1);
-  AdoptThumb(thumb);
+  thumb->SetSurface(std::move(surface), 1);
+  AdoptThumb(std::move(thumb));
   return 0;
 }
 
@@ -106,7 +106,7 @@ int CxScrollBar::LoadThumb(const char* fileName) {
   if (!surface) return ReportError(kErrOutOfMemory, "Could not allocate a new CxDrawSurface");
   if (!fileName || surface->Load(fileName, 0) != 0)
     return ReportError(kErrUnknown, "CxImageLoader::Load(%s) failed", fileName ? fileName : "");
-  return LoadThumb(surface.release());
+  return LoadThumb(std::move(surface));
 }
 
 int CxScrollBar::LoadImages(const char* decrementFile, const char* incrementFile, const char* thumbFile) {

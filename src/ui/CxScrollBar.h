@@ -48,17 +48,17 @@ public:
   // Operations added, in slot order.
   /// Loads each part whose file name is given (nullptr or empty: none).
   virtual int LoadImages(const char* decrementFile, const char* incrementFile, const char* thumbFile);
-  /// Takes ownership of surface: a new five-frame button at the start of
-  /// the bar. Errors: 13 for no surface, 1 when the button cannot be made.
-  virtual int LoadLeftButton(CxDrawSurface* surface);
+  /// A new five-frame button of surface at the start of the bar.
+  /// Errors: 13 for no surface, 1 when the button cannot be made.
+  virtual int LoadLeftButton(std::unique_ptr<CxDrawSurface> surface);
   /// 13 "CxImageLoader::Load(%s) failed" when the file does not load.
   virtual int LoadLeftButton(const char* fileName);
   /// The same at the end of the bar.
-  virtual int LoadRightButton(CxDrawSurface* surface);
+  virtual int LoadRightButton(std::unique_ptr<CxDrawSurface> surface);
   virtual int LoadRightButton(const char* fileName);
-  /// Takes ownership of surface as the thumb, then SetValue(minimum).
+  /// A new thumb of surface, then SetValue(minimum).
   /// Errors: 16 for no surface, 1 when the sprite cannot be made.
-  virtual int LoadThumb(CxDrawSurface* surface);
+  virtual int LoadThumb(std::unique_ptr<CxDrawSurface> surface);
   virtual int LoadThumb(const char* fileName);
   /// Clamps v to the range and places the thumb (nothing more with 0
   /// positions); a changed value is reported.
@@ -96,9 +96,9 @@ protected:
   /// Bars along the y axis set this; positions, lengths and tracks follow it.
   bool m_vertical = false;
 
-  /// Takes ownership: the parts the common look makes itself.
-  void AdoptButtons(CxButton* decrement, CxButton* increment);
-  void AdoptThumb(CxSprite* thumb);
+  /// The parts the common look makes itself.
+  void AdoptButtons(std::unique_ptr<CxButton> decrement, std::unique_ptr<CxButton> increment);
+  void AdoptThumb(std::unique_ptr<CxSprite> thumb);
   /// Length along the axis (width or height).
   int Along(const CxDisplayObject* object) const;
   int AlongBar() const { return m_vertical ? GetHeight() : GetWidth(); }
@@ -114,7 +114,7 @@ protected:
   void Report();
 
 private:
-  int LoadButton(CxDrawSurface* surface, bool atEnd, const char* operation);
+  int LoadButton(std::unique_ptr<CxDrawSurface> surface, bool atEnd, const char* operation);
   int LoadButtonFile(const char* fileName, bool atEnd);
 
   CxScrollBarListener* m_listener = nullptr;

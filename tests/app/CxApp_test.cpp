@@ -102,7 +102,7 @@ TraceRoom* CurrentTraceRoom(CxGameApp& app) { return static_cast<TraceRoom*>(app
 class CxAppTest : public testing::Test {
 protected:
   void SetUp() override {
-    registration.emplace("Trace", []() -> CxGameWindow* { return new TraceRoom; });
+    registration.emplace("Trace", []() -> std::unique_ptr<CxGameWindow> { return std::make_unique<TraceRoom>(); });
     g_trace = &trace;
     TraceRoom::refuseQuit = false;
     TraceRoom::failOnUpdate = false;

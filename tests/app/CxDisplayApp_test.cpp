@@ -95,7 +95,7 @@ public:
 class DisplayAppTest : public testing::Test {
 protected:
   void SetUp() override {
-    registration.emplace("Plain", []() -> CxGameWindow* { return new CxGameWindow; });
+    registration.emplace("Plain", []() -> std::unique_ptr<CxGameWindow> { return std::make_unique<CxGameWindow>(); });
     ElkSetMessageBoxResponder(nullptr);  // the real boxes, answered by clicks
   }
 
@@ -187,7 +187,7 @@ TEST_F(DisplayAppTest, ARoomEnteredBeforeTheFirstActivationIsShownOnceItComes) {
   // Where the focus arrives only after the first frames, the room is
   // entered before there is a screen; it must still be in the tree.
   registration.reset();
-  CxGameRoomRegistrar treeRoom("Plain", []() -> CxGameWindow* { return new TreeRoom; });
+  CxGameRoomRegistrar treeRoom("Plain", []() -> std::unique_ptr<CxGameWindow> { return std::make_unique<TreeRoom>(); });
   harness.window.SetActivateOnShow(false);
   BoxApp app(harness.Descriptor());
   app.window = &harness.window;
@@ -241,7 +241,7 @@ public:
 
 TEST_F(DisplayAppTest, AMouseOverAScaledFullScreenReachesTheTreeScaledOnce) {
   registration.reset();
-  CxGameRoomRegistrar mouseRoom("Plain", []() -> CxGameWindow* { return new MouseRoom; });
+  CxGameRoomRegistrar mouseRoom("Plain", []() -> std::unique_ptr<CxGameWindow> { return std::make_unique<MouseRoom>(); });
   MouseRoom::moves.clear();
   ScaledScreen scaled;
   ElkSetScreenPort(&scaled);

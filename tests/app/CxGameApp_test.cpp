@@ -36,7 +36,7 @@ private:
   }
 };
 
-CxGameWindow* NewStepRoom() { return new StepRoom; }
+std::unique_ptr<CxGameWindow> NewStepRoom() { return std::make_unique<StepRoom>(); }
 
 std::string Join(const CxStack<CxString>& stack) {
   std::string out;

@@ -122,7 +122,7 @@ public:
   }
 };
 
-CxGameWindow* NewMissingFileRoom() { return new MissingFileRoom; }
+std::unique_ptr<CxGameWindow> NewMissingFileRoom() { return std::make_unique<MissingFileRoom>(); }
 
 class ErrorApp : public CxGameApp {
 public:

@@ -46,7 +46,7 @@ public:
   std::vector<bool> canPlay;
 };
 
-CxMovieDriver* OpenNothing(const char*, int) { return nullptr; }
+std::unique_ptr<CxMovieDriver> OpenNothing(const char*, int) { return nullptr; }
 void InstallTestDriver() { ElkRegisterMovieDriver(".bik", &OpenNothing, 0); }
 
 }  // namespace

@@ -91,7 +91,7 @@ struct Outcome {
 class InputSessionTest : public testing::Test {
 protected:
   void SetUp() override {
-    registration.emplace("ClickRoom", []() -> CxGameWindow* { return new ClickRoom; });
+    registration.emplace("ClickRoom", []() -> std::unique_ptr<CxGameWindow> { return std::make_unique<ClickRoom>(); });
     data.Write("startup.lua", "GotoRoom(\"ClickRoom\")\n");
     data.Write("MainMenu/MainMenu.ini", "[Options]\nSize=-1, -1\n");
   }

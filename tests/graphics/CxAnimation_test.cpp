@@ -24,9 +24,9 @@ protected:
   void SetUp() override {
     ElkSetClock(&clock);
     CxDisplayTree::SetUp(CxSize{200, 100}, 1);
-    auto* strip = new CxDrawSurface;
+    auto strip = std::make_unique<CxDrawSurface>();
     ASSERT_EQ(strip->Create(4 * kFrames, 4, 32), 0);
-    ASSERT_EQ(sprite.SetSurface(strip, kFrames), 0);
+    ASSERT_EQ(sprite.SetSurface(std::move(strip), kFrames), 0);
     sprite.AttachToRoot();
     sprite.Show(0, 0, 0);
     animation.SetDisplayObject(&sprite);
@@ -255,9 +255,9 @@ public:
 
 TEST_F(AnimationTest, StoppingFromTheListenerEndsTheWalkForThatTick) {
   CxSprite second;
-  auto* strip = new CxDrawSurface;
+  auto strip = std::make_unique<CxDrawSurface>();
   strip->Create(4 * kFrames, 4, 32);
-  second.SetSurface(strip, kFrames);
+  second.SetSurface(std::move(strip), kFrames);
   second.AttachToRoot();
   CxAnimation other;
   other.SetDisplayObject(&second);

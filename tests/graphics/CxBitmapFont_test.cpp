@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "CxFontTestKit.h"
 #include "graphics/CxDrawSurface.h"
 #include "support/TestSupport.h"
@@ -10,8 +12,8 @@ namespace {
 
 // Ten cells of widths 1 … 10 (character i is i + 1 wide), 5 high; each
 // cell's ink is its bottom row.
-CxDrawSurface* StepStrip() {
-  auto* strip = new CxDrawSurface;
+std::unique_ptr<CxDrawSurface> StepStrip() {
+  auto strip = std::make_unique<CxDrawSurface>();
   int width = 0;
   for (int i = 0; i < 10; ++i) width += 1 + (i + 1);
   strip->Create(width, 5, 8);
@@ -51,10 +53,10 @@ TEST(BitmapFont, TenMarkersMakeCharacters0To9) {
 }
 
 TEST(BitmapFont, ATransparentKeyWinsOverTheTopRow) {
-  CxDrawSurface* strip = StepStrip();
+  std::unique_ptr<CxDrawSurface> strip = StepStrip();
   strip->SetColorKey(fontkit::kInk);
   CxBitmapFont font;
-  ASSERT_EQ(font.Create(strip), 0);
+  ASSERT_EQ(font.Create(std::move(strip)), 0);
   EXPECT_EQ(font.GetTransparentValue(), fontkit::kInk);
 }
 
@@ -104,14 +106,14 @@ TEST(BitmapFont, BadSurfacesAndMissingPicturesAreReported) {
 }
 
 TEST(BitmapFont, AdjacentMarkersGiveAnEmptyCharacter) {
-  auto* strip = new CxDrawSurface;
+  auto strip = std::make_unique<CxDrawSurface>();
   strip->Create(5, 3, 8);
   strip->FillRect(nullptr, 0);
   strip->SetPixel(0, 0, fontkit::kMarker);
   strip->SetPixel(1, 0, fontkit::kMarker);
   strip->SetPixel(2, 2, fontkit::kInk);
   CxBitmapFont font;
-  ASSERT_EQ(font.Create(strip), 0);
+  ASSERT_EQ(font.Create(std::move(strip)), 0);
   ASSERT_EQ(font.GetCells().size(), 2u);
   EXPECT_EQ(font.CharWidth(0, 3), 0);
   EXPECT_EQ(font.CharWidth(1, 3), 3);
@@ -122,11 +124,11 @@ TEST(BitmapFont, AdjacentMarkersGiveAnEmptyCharacter) {
 }
 
 TEST(BitmapFont, APictureOfOnlyMarkersHasNoTransparentValue) {
-  auto* strip = new CxDrawSurface;
+  auto strip = std::make_unique<CxDrawSurface>();
   strip->Create(3, 2, 8);
   strip->FillRect(nullptr, fontkit::kMarker);
   CxBitmapFont font;
-  ASSERT_EQ(font.Create(strip), 0);
+  ASSERT_EQ(font.Create(std::move(strip)), 0);
   EXPECT_EQ(font.GetTransparentValue(), -1);
   EXPECT_EQ(font.GetCells().size(), 3u);
 }

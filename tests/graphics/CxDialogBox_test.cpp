@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "app/CxGameApp.h"
@@ -50,9 +51,9 @@ class Dialog : public CxDialogBox, public CxButtonListener {
 public:
   Dialog() {
     CreateSurface(100, 60, 32);
-    auto* strip = new CxDrawSurface;
+    auto strip = std::make_unique<CxDrawSurface>();
     strip->Create(100, 20, 32);
-    button.SetSurface(strip, 5);
+    button.SetSurface(std::move(strip), 5);
     button.SetUserValue(7);
     button.SetListener(this);
     button.AttachTo(this);
@@ -81,7 +82,7 @@ public:
 class DialogBoxTest : public testing::Test {
 protected:
   void SetUp() override {
-    registration.emplace("Beneath", []() -> CxGameWindow* { return new BeneathRoom; });
+    registration.emplace("Beneath", []() -> std::unique_ptr<CxGameWindow> { return std::make_unique<BeneathRoom>(); });
     BeneathRoom::clicks = 0;
   }
   // Queues a left click at a window point.

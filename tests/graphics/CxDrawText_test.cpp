@@ -265,7 +265,7 @@ TEST_F(DrawTextTest, WithoutAFontTheDefaultDrawsOrNothingDoes) {
 }
 
 TEST_F(DrawTextTest, MeasureCountsOnlyTheLinesThatFit) {
-  const CxFontHandle handle = ElkRegisterFont(new CxBitmapFont);
+  const CxFontHandle handle = ElkRegisterFont(std::make_unique<CxBitmapFont>());
   ASSERT_EQ(static_cast<CxBitmapFont*>(ElkFindFont(handle))->Create(fontkit::BlockStrip()), 0);
   EXPECT_EQ(ElkMeasureText("ab cd ef", handle, 0, CxSize{9999, 9999}), (CxSize{48, 8}));
   EXPECT_EQ(ElkMeasureText("ab cd ef", handle, 0, CxSize{31, 9999}), (CxSize{36, 16}));

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "core/CxFileSystem.h"
@@ -19,8 +20,9 @@ constexpr const char* kDejaVu = "<Fonts>DejaVuSans.ttf";
 /// An 8-bit strip of count cells, each a marker column followed by
 /// cellWidth columns; ink(character, x, y) tells which pixels are set.
 /// Background 0, so the transparent value is 0.
-inline CxDrawSurface* MakeStrip(int count, int cellWidth, int height, const std::function<bool(int, int, int)>& ink) {
-  auto* strip = new CxDrawSurface;
+inline std::unique_ptr<CxDrawSurface> MakeStrip(int count, int cellWidth, int height,
+                                                const std::function<bool(int, int, int)>& ink) {
+  auto strip = std::make_unique<CxDrawSurface>();
   strip->Create(count * (cellWidth + 1), height, 8);
   strip->FillRect(nullptr, 0);
   for (int c = 0; c < count; ++c) {
@@ -36,7 +38,7 @@ inline CxDrawSurface* MakeStrip(int count, int cellWidth, int height, const std:
 /// 128 cells 6 wide and 8 high: every character but the space is a 4 × 6
 /// block from (0, 1); widths are 6 whatever the character, which makes
 /// layouts easy to predict.
-inline CxDrawSurface* BlockStrip() {
+inline std::unique_ptr<CxDrawSurface> BlockStrip() {
   return MakeStrip(128, 6, 8, [](int c, int x, int y) { return c != ' ' && x < 4 && y >= 1 && y <= 6; });
 }
 

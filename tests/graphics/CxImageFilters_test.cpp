@@ -282,18 +282,18 @@ namespace {
 class CountingHook : public CxImageLoaderHook {
 public:
   explicit CountingHook(const char* serves) : m_serves(serves) {}
-  CxDrawSurface* LoadImage(const char* fileName, int) override {
+  std::unique_ptr<CxDrawSurface> LoadImage(const char* fileName, int) override {
     ++loads;
     if (std::strcmp(fileName, m_serves) != 0) return nullptr;
-    auto* s = new CxDrawSurface;
+    auto s = std::make_unique<CxDrawSurface>();
     s->Create(1, 1, 8);
     s->SetName("from hook");
     return s;
   }
-  CxDrawSurface* NewBlankSurface(int width, int height, int bpp) override {
+  std::unique_ptr<CxDrawSurface> NewBlankSurface(int width, int height, int bpp) override {
     ++blanks;
     if (width != 7) return nullptr;
-    auto* s = new CxDrawSurface;
+    auto s = std::make_unique<CxDrawSurface>();
     s->Create(width, height, 32);
     return s;
   }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "graphics/CxDisplayTree.h"
 #include "graphics/CxDrawSurface.h"
 
@@ -16,8 +18,8 @@ protected:
   void TearDown() override { CxDisplayTree::TearDown(); }
 
   // A 32-bit surface of `frames` cells of 10 × 10, cell i filled with colour i + 1.
-  static CxDrawSurface* Strip(int frames, uint32_t alpha = 0xFF000000u) {
-    auto* surface = new CxDrawSurface;
+  static std::unique_ptr<CxDrawSurface> Strip(int frames, uint32_t alpha = 0xFF000000u) {
+    auto surface = std::make_unique<CxDrawSurface>();
     surface->Create(10 * frames, 10, 32);
     for (int i = 0; i < frames; ++i) {
       const CxRect cell = CxRect::FromSize(10 * i, 0, 10, 10);
@@ -42,9 +44,9 @@ TEST_F(SpriteTest, FramesWrapAndCountsMustDivideTheWidth) {
   EXPECT_EQ(sprite.GetFrame(), 1);
 
   CxSprite wide;
-  auto* surface = new CxDrawSurface;
+  auto surface = std::make_unique<CxDrawSurface>();
   surface->Create(100, 10, 32);
-  wide.SetSurface(surface, 3);  // 100 is not divisible by 3: one frame stays
+  wide.SetSurface(std::move(surface), 3);  // 100 is not divisible by 3: one frame stays
   EXPECT_EQ(wide.GetFrameCount(), 1);
   EXPECT_EQ(wide.GetFrameSize(), (CxSize{100, 10}));
 }
@@ -88,10 +90,10 @@ TEST_F(SpriteTest, OnlyTheDirtyPartIsRedrawn) {
 
 TEST_F(SpriteTest, PixelExactHitsSkipTransparentPixels) {
   CxSprite sprite;
-  CxDrawSurface* surface = Strip(1);
+  std::unique_ptr<CxDrawSurface> surface = Strip(1);
   const CxRect hole = CxRect::FromSize(0, 0, 5, 10);
   surface->FillRect(&hole, 0x00000000u);  // fully transparent left half
-  sprite.SetSurface(surface, 1);
+  sprite.SetSurface(std::move(surface), 1);
   sprite.AttachToRoot();
   sprite.Show(0, 0, 0);
   sprite.SetSpriteFlag(CxSprite::kPixelExact, true);
@@ -100,9 +102,9 @@ TEST_F(SpriteTest, PixelExactHitsSkipTransparentPixels) {
 
   // 16 bits without a colour key: the rectangle decides.
   CxSprite plain;
-  auto* flat = new CxDrawSurface;
+  auto flat = std::make_unique<CxDrawSurface>();
   flat->Create(10, 10, 16);
-  plain.SetSurface(flat, 1);
+  plain.SetSurface(std::move(flat), 1);
   plain.AttachToRoot();
   plain.Show(20, 0, 0);
   plain.SetSpriteFlag(CxSprite::kPixelExact, true);

@@ -11,7 +11,7 @@ namespace {
 
 // Open functions that only note the name they were asked to open.
 std::vector<std::string> g_opened;
-CxMovieDriver* NoteName(const char* fileName, int flags) {
+std::unique_ptr<CxMovieDriver> NoteName(const char* fileName, int flags) {
   g_opened.push_back(fileName);
   return nullptr;
 }

@@ -51,7 +51,7 @@ public:
 class OrbAppTest : public testing::Test {
 protected:
   void SetUp() override {
-    registration.emplace("Room", []() -> CxGameWindow* { return new CxGameWindow; });
+    registration.emplace("Room", []() -> std::unique_ptr<CxGameWindow> { return std::make_unique<CxGameWindow>(); });
     CxImageFilters::Register(".tga", &CxTgaCodec::Load, nullptr);
   }
   void WriteCursorPicture(const std::string& name) {

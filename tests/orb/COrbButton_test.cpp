@@ -26,9 +26,9 @@ protected:
   }
   void Make(int frames, int bpp = 16) {
     button = std::make_unique<COrbButton>();
-    auto* strip = new CxDrawSurface;
+    auto strip = std::make_unique<CxDrawSurface>();
     ASSERT_EQ(strip->Create(8 * frames, 8, bpp), 0);
-    button->SetSurface(strip, frames);
+    button->SetSurface(std::move(strip), frames);
     button->AttachToRoot();
     button->Show(10, 10, 0);
   }

@@ -56,7 +56,7 @@ public:
 class CreditsTest : public testing::Test {
 protected:
   void SetUp() override {
-    registration.emplace("Room", []() -> CxGameWindow* { return new CxGameWindow; });
+    registration.emplace("Room", []() -> std::unique_ptr<CxGameWindow> { return std::make_unique<CxGameWindow>(); });
     CxImageFilters::Register(".tga", &CxTgaCodec::Load, nullptr);
   }
   void WritePicture(const std::string& name, int width, int height) {

@@ -46,7 +46,7 @@ public:
 class OrbDialogTest : public testing::Test {
 protected:
   void SetUp() override {
-    registration.emplace("Room", []() -> CxGameWindow* { return new CxGameWindow; });
+    registration.emplace("Room", []() -> std::unique_ptr<CxGameWindow> { return std::make_unique<CxGameWindow>(); });
     CxImageFilters::Register(".tga", &CxTgaCodec::Load, nullptr);
     WritePicture("bg.tga", 200, 100, 32);
     WritePicture("button.tga", 5 * 40, 20, 32);

@@ -80,7 +80,7 @@ std::string HalfSecondWav() {
 class OrbEventsTest : public testing::Test {
 protected:
   void SetUp() override {
-    registration.emplace("Room", []() -> CxGameWindow* { return new CxGameWindow; });
+    registration.emplace("Room", []() -> std::unique_ptr<CxGameWindow> { return std::make_unique<CxGameWindow>(); });
     ElkSetAudioDevice(&audio);
     harness.dir.Write("x.wav", HalfSecondWav());
   }

@@ -73,8 +73,8 @@ class OrbWindowTest : public testing::Test {
 protected:
   explicit OrbWindowTest(uint32_t frameStep = 10) : harness(frameStep) {}
   void SetUp() override {
-    mainMenu.emplace("MainMenu", []() -> CxGameWindow* { return new ProbeRoom; });
-    other.emplace("Other", []() -> CxGameWindow* { return new COrbWindow; });
+    mainMenu.emplace("MainMenu", []() -> std::unique_ptr<CxGameWindow> { return std::make_unique<ProbeRoom>(); });
+    other.emplace("Other", []() -> std::unique_ptr<CxGameWindow> { return std::make_unique<COrbWindow>(); });
     CxImageFilters::Register(".tga", &CxTgaCodec::Load, nullptr);
   }
   uint32_t Now() const { return ElkClock().Ticks(); }
@@ -396,9 +396,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(OrbWindowTest, ScoreShowsInItsAreaAndBulgesBackInFiftyMillisecondSteps) {
   harness.dir.Write("MainMenu/MainMenu.ini", "");
-  CxDrawSurface* strip = fontkit::BlockStrip();
-  ASSERT_EQ(CxTgaCodec::Save(strip, harness.dir.File("MainMenu/digits.tga").c_str(), 0), 0);
-  delete strip;
+  std::unique_ptr<CxDrawSurface> strip = fontkit::BlockStrip();
+  ASSERT_EQ(CxTgaCodec::Save(strip.get(), harness.dir.File("MainMenu/digits.tga").c_str(), 0), 0);
+  strip.reset();
   harness.dir.Write("MainMenu/MainMenu.ini",
                     "[Options]\nSize=-1,-1\n[Score]\nFont=MainMenu/digits.tga\nArea=10, 20, 209, 69\n"
                     "Color=255, 128, 300\nPointSize=30\n");
@@ -667,7 +667,7 @@ TEST_F(OrbWindowTest, RoomHearsItsButtonsThroughNotifications) {
     std::vector<int> heard;
   };
   mainMenu.reset();
-  mainMenu.emplace("MainMenu", []() -> CxGameWindow* { return new ClickRoom; });
+  mainMenu.emplace("MainMenu", []() -> std::unique_ptr<CxGameWindow> { return std::make_unique<ClickRoom>(); });
   RoomApp app(harness.Descriptor());
   std::vector<int> heard;
   int clicks = 0;

@@ -55,9 +55,9 @@ protected:
   template <class T>
   std::unique_ptr<T> MakeButton() {
     auto made = std::make_unique<T>();
-    auto* strip = new CxDrawSurface;
+    auto strip = std::make_unique<CxDrawSurface>();
     EXPECT_EQ(strip->Create(50, 10, 32), 0);
-    EXPECT_EQ(made->SetSurface(strip, 5), 0);
+    EXPECT_EQ(made->SetSurface(std::move(strip), 5), 0);
     made->SetListener(&recorder);
     made->AttachTo(&panel);
     made->Show(20, 20, 0);

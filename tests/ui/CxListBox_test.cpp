@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,7 @@ protected:
     box.Show();
   }
   void Fill(int count) {
-    for (int i = 0; i < count; ++i) box.AppendItem(new Entry);
+    for (int i = 0; i < count; ++i) box.AppendItem(std::make_unique<Entry>());
   }
   std::vector<int> ShownIndices() const {
     std::vector<int> shown;
@@ -108,7 +109,7 @@ TEST_F(ListTest, TheBoxOwnsItsEntries) {
   EXPECT_EQ(box.GetFirstVisible(), 8);
   box.RemoveItem(0);  // the same entry stays selected
   EXPECT_EQ(box.GetSelection(), 7);
-  box.InsertFirst(new Entry);
+  box.InsertFirst(std::make_unique<Entry>());
   EXPECT_EQ(box.GetSelection(), 8);
   box.RemoveAll();
   EXPECT_EQ(g_alive, 0);
@@ -119,19 +120,19 @@ TEST(ListBoxOwnership, DeletingTheBoxDeletesItsEntries) {
   g_alive = 0;
   {
     CxListBox box;
-    box.AppendItem(new Entry);
-    box.AppendItem(new Entry);
+    box.AppendItem(std::make_unique<Entry>());
+    box.AppendItem(std::make_unique<Entry>());
     EXPECT_EQ(g_alive, 2);
   }
   EXPECT_EQ(g_alive, 0);
 }
 
 // A sprite entry with a picture of the given depth, keyed or not.
-CxSprite* Picture(int bpp, bool keyed, int mode = 0) {
-  auto* sprite = new CxSprite;
-  auto* surface = new CxDrawSurface;
+std::unique_ptr<CxSprite> Picture(int bpp, bool keyed, int mode = 0) {
+  auto sprite = std::make_unique<CxSprite>();
+  auto surface = std::make_unique<CxDrawSurface>();
   surface->Create(40, 12, bpp);
-  sprite->SetSurface(surface, 1);
+  sprite->SetSurface(std::move(surface), 1);
   if (keyed) sprite->SetColorKey(0);
   sprite->SetBlitMode(mode);
   return sprite;

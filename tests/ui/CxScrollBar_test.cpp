@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "support/TestSupport.h"
@@ -131,8 +132,8 @@ TEST_F(ScrollBarTest, PartsThatDoNotLoadAreReportedAndTheBarStillWorks) {
   bar.SetRange(0, 10);
   bar.SetPositions(11);
   bar.SetArrowSize(10);
-  EXPECT_EQ(bar.LoadLeftButton(static_cast<CxDrawSurface*>(nullptr)), 13);
-  EXPECT_EQ(bar.LoadThumb(static_cast<CxDrawSurface*>(nullptr)), 16);
+  EXPECT_EQ(bar.LoadLeftButton(std::unique_ptr<CxDrawSurface>()), 13);
+  EXPECT_EQ(bar.LoadThumb(std::unique_ptr<CxDrawSurface>()), 16);
   EXPECT_EQ(bar.LoadImages(stage.harness.dir.File("missing.png").c_str(), nullptr, nullptr), 13);
   ASSERT_GE(errors.Reports().size(), 3u);
   EXPECT_EQ(errors.Reports()[0].text, "Invalid DisplaySurface passed to CxScrollBar::LoadLeftButton()");

@@ -5,6 +5,7 @@
 // object), and timers run on the manual clock.
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -128,8 +129,8 @@ public:
 
   /// A strip of frames × (width × height) opaque 32-bit cells, cell i
   /// filled with grey level 40 × (i + 1): a button or thumb picture.
-  static CxDrawSurface* Strip(int frames, int width, int height) {
-    auto* surface = new CxDrawSurface;
+  static std::unique_ptr<CxDrawSurface> Strip(int frames, int width, int height) {
+    auto surface = std::make_unique<CxDrawSurface>();
     surface->Create(frames * width, height, 32);
     for (int i = 0; i < frames; ++i) {
       const uint32_t level = static_cast<uint32_t>(40 * (i + 1));

@@ -538,7 +538,7 @@ int FfmpegMovie::Open(const char* fileName, int flags) {
   }
   m_flags = flags | (alpha ? kAlpha : 0);
   if (m_kind == kSmacker && (flags & kOwnSurface)) {
-    m->own.reset(ElkNewDrawSurface());
+    m->own = ElkNewDrawSurface();
     if (!m->own || m->own->Create(m->width, m->height, 8) != 0) return fail();
   }
   m->current = 0;
@@ -674,19 +674,19 @@ void FfmpegMovie::Command(const char* name, void* argument) {
 namespace {
 
 template <FfmpegMovie::Kind kind>
-CxMovieDriver* OpenMovie(const char* fileName, int flags) {
-  auto* driver = new (std::nothrow) FfmpegMovie(kind);
+std::unique_ptr<CxMovieDriver> OpenMovie(const char* fileName, int flags) {
+  std::unique_ptr<FfmpegMovie> driver(new (std::nothrow) FfmpegMovie(kind));
   if (driver) driver->Open(fileName, flags);
   return driver;
 }
 
 }  // namespace
 
-CxMovieDriver* ElkOpenBinkMovie(const char* fileName, int flags) { return OpenMovie<FfmpegMovie::kBink>(fileName, flags); }
-CxMovieDriver* ElkOpenSmackerMovie(const char* fileName, int flags) {
+std::unique_ptr<CxMovieDriver> ElkOpenBinkMovie(const char* fileName, int flags) { return OpenMovie<FfmpegMovie::kBink>(fileName, flags); }
+std::unique_ptr<CxMovieDriver> ElkOpenSmackerMovie(const char* fileName, int flags) {
   return OpenMovie<FfmpegMovie::kSmacker>(fileName, flags);
 }
-CxMovieDriver* ElkOpenApngMovie(const char* fileName, int flags) { return OpenMovie<FfmpegMovie::kApng>(fileName, flags); }
+std::unique_ptr<CxMovieDriver> ElkOpenApngMovie(const char* fileName, int flags) { return OpenMovie<FfmpegMovie::kApng>(fileName, flags); }
 
 void ElkRegisterFfmpegMovieDrivers() {
   // Failures reach the engine through the drivers' own error codes; the

@@ -72,9 +72,9 @@ private:
 };
 
 /// Open functions for the registry: a new driver, opened (see its error code).
-CxMovieDriver* ElkOpenBinkMovie(const char* fileName, int flags);
-CxMovieDriver* ElkOpenSmackerMovie(const char* fileName, int flags);
-CxMovieDriver* ElkOpenApngMovie(const char* fileName, int flags);
+std::unique_ptr<CxMovieDriver> ElkOpenBinkMovie(const char* fileName, int flags);
+std::unique_ptr<CxMovieDriver> ElkOpenSmackerMovie(const char* fileName, int flags);
+std::unique_ptr<CxMovieDriver> ElkOpenApngMovie(const char* fileName, int flags);
 
 /// Registers ".bik", ".smk" and the open animation extension, and quiets
 /// FFmpeg's own logging (the drivers report their failures themselves).
