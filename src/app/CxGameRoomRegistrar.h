@@ -35,5 +35,6 @@ private:
 };
 
 /// Registers Class under name: `ELK_REGISTER_ROOM(CMainMenu, "MainMenu");`
-#define ELK_REGISTER_ROOM(Class, name)                                                   \
-  static CxGameRoomRegistrar s_registrar_##Class(name, []() -> std::unique_ptr<CxGameWindow> { return std::make_unique<Class>(); })
+#define ELK_REGISTER_ROOM(Class, name)            \
+  static CxGameRoomRegistrar s_registrar_##Class( \
+      name, []() -> std::unique_ptr<CxGameWindow> { return std::make_unique<Class>(); })

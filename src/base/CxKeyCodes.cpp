@@ -109,9 +109,7 @@ bool CxKeyBindList::UnBind(const char* keyName) {
   return false;
 }
 
-void CxKeyBindList::UnBindAll() {
-  m_binds.RemoveAll();
-}
+void CxKeyBindList::UnBindAll() { m_binds.RemoveAll(); }
 
 void CxKeyBindList::Load(CxOptions& options, const char* section) {
   UnBindAll();

@@ -121,7 +121,10 @@ std::unique_ptr<CxDrawSurface> ArgbFrame(const CxCursorImage& image) {
 
 CxCursorImage::CxCursorImage(std::unique_ptr<CxDrawSurface> picture, int id, const CxPoint& hotSpot, int frameCount,
                              float frameRate)
-    : m_picture(std::move(picture)), m_id(id), m_hotSpot(hotSpot), m_frameCount(frameCount > 0 ? frameCount : 1),
+    : m_picture(std::move(picture)),
+      m_id(id),
+      m_hotSpot(hotSpot),
+      m_frameCount(frameCount > 0 ? frameCount : 1),
       m_frameRate(frameRate) {}
 
 CxCursorImage::~CxCursorImage() = default;

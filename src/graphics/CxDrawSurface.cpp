@@ -58,7 +58,9 @@ inline uint32_t RgbKey(int r, int g, int b) {
 
 }  // namespace
 
-std::unique_ptr<CxDrawSurface> ElkNewDrawSurface() { return g_factory ? g_factory() : std::make_unique<CxDrawSurface>(); }
+std::unique_ptr<CxDrawSurface> ElkNewDrawSurface() {
+  return g_factory ? g_factory() : std::make_unique<CxDrawSurface>();
+}
 void ElkSetDrawSurfaceFactory(CxDrawSurfaceFactory factory) { g_factory = factory; }
 
 const uint8_t* CxDrawSurface::DefaultPalette() { return DefaultTable().bytes; }

@@ -122,8 +122,10 @@ int CxMovie::Open(const char* fileName, CxDrawSurface* surface) {
   if (!surface) return ReportError(kErrOutOfMemory);
   if (!surface->IsCreated() && m_driver->SetupSurface(surface, ElkMovieScreenDepth()) != 0)
     return ReportError(kErrUnknown);
-  if (own) SetSurface(std::move(own), 1);
-  else BorrowSurface(surface, 1);
+  if (own)
+    SetSurface(std::move(own), 1);
+  else
+    BorrowSurface(surface, 1);
   m_frame = 0;
   if (m_flags2 & kShowFirstFrame) {
     CxDecodeRequest request;

@@ -265,7 +265,8 @@ CxChannelHandle COrbApp::GetRoomChannel() {
   return room ? room->GetRoomChannel() : 0;
 }
 
-CxEvent* COrbApp::CreateEvent(const char* creator, const char* name, const std::vector<CxString>& arguments) {
+std::unique_ptr<CxEvent> COrbApp::CreateEvent(const char* creator, const char* name,
+                                              const std::vector<CxString>& arguments) {
   return m_systemEvents ? m_systemEvents->CreateEvent(creator, name, arguments) : nullptr;
 }
 

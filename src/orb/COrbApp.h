@@ -57,7 +57,8 @@ public:
   std::unique_ptr<CxGameWindow> CreateRoom(const CxGameRoomRegistrar& registration) override;
 
   // CxEventCreator: the "system" events.
-  CxEvent* CreateEvent(const char* creator, const char* name, const std::vector<CxString>& arguments) override;
+  std::unique_ptr<CxEvent> CreateEvent(const char* creator, const char* name,
+                                       const std::vector<CxString>& arguments) override;
   // CCommandHandler: commands reached through "system" command events.
   void OnCommand(const char* command, const std::vector<CxString>& arguments) override;
   // CxEventScriptHost

@@ -177,9 +177,10 @@ void COrbDialog::OnMainLoop() {
   RunTimeOut(m_idleCount);
 }
 
-CxEvent* COrbDialog::CreateEvent(const char* creator, const char* name, const std::vector<CxString>& arguments) {
+std::unique_ptr<CxEvent> COrbDialog::CreateEvent(const char* creator, const char* name,
+                                                 const std::vector<CxString>& arguments) {
   if (!creator || !name || !GetName().EqualsNoCase(creator) || ElkCompareNoCase(name, "TODO") == 0) return nullptr;
-  return new DialogCommandEvent(m_proxy, name, arguments);
+  return std::make_unique<DialogCommandEvent>(m_proxy, name, arguments);
 }
 
 void COrbDialog::OnCommand(const char* command, const std::vector<CxString>& arguments) {

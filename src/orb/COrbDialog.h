@@ -32,7 +32,8 @@ public:
   /// Records the clicked button, then passes the notification on.
   void OnNotify(int a, int b, int c, int d) override;
   void OnMainLoop() override;
-  CxEvent* CreateEvent(const char* creator, const char* name, const std::vector<CxString>& arguments) override;
+  std::unique_ptr<CxEvent> CreateEvent(const char* creator, const char* name,
+                                       const std::vector<CxString>& arguments) override;
   void OnCommand(const char* command, const std::vector<CxString>& arguments) override;
 
   // Virtual operations added to the dialog box's, in slot order.

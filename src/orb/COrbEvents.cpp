@@ -146,7 +146,7 @@ void CMovieEvent::ShowCursorAgain() {
 
 COrbSystemEvents::COrbSystemEvents(COrbApp* app) : CxSystemEventCreator(app, app->GetGlobals()), m_app(app) {}
 
-CxEvent* COrbSystemEvents::CreateMediaEvent(const char* name, const std::vector<CxString>& arguments) {
+std::unique_ptr<CxEvent> COrbSystemEvents::CreateMediaEvent(const char* name, const std::vector<CxString>& arguments) {
   const CxString event(name);
   if (event.EqualsNoCase("PlayMovie")) {
     // file, x, y, play option, transparency option[, loop option]
@@ -157,7 +157,7 @@ CxEvent* COrbSystemEvents::CreateMediaEvent(const char* name, const std::vector<
     options.modal = ElkEventArgumentToInt(arguments[3]) != 0;
     options.transparent = ElkEventArgumentToInt(arguments[4]) != 0;
     options.looping = arguments.size() > 5 && ElkEventArgumentToInt(arguments[5]) != 0;
-    return new CMovieEvent(arguments[0], options);
+    return std::make_unique<CMovieEvent>(arguments[0], options);
   }
   if (arguments.size() < 2) return nullptr;
   const int channel = ElkEventArgumentToInt(arguments[0]);
@@ -173,7 +173,7 @@ CxEvent* COrbSystemEvents::CreateMediaEvent(const char* name, const std::vector<
   if (upper.Find(".TXT") >= 0) {
     auto subtitle = std::make_unique<CxAudioSubTitle>();
     subtitle->Open(file);  // a missing file leaves it without lines: done at once
-    return new CSoundEvent(std::move(subtitle), channel, wait, stopFirst, onlyWhenEmpty);
+    return std::make_unique<CSoundEvent>(std::move(subtitle), channel, wait, stopFirst, onlyWhenEmpty);
   }
-  return new CSoundEvent(m_app, m_app->GetCachedSound(file), channel, wait, stopFirst, onlyWhenEmpty);
+  return std::make_unique<CSoundEvent>(m_app, m_app->GetCachedSound(file), channel, wait, stopFirst, onlyWhenEmpty);
 }

@@ -85,7 +85,7 @@ private:
 class COrbSystemEvents : public CxSystemEventCreator {
 public:
   COrbSystemEvents(COrbApp* app);
-  CxEvent* CreateMediaEvent(const char* name, const std::vector<CxString>& arguments) override;
+  std::unique_ptr<CxEvent> CreateMediaEvent(const char* name, const std::vector<CxString>& arguments) override;
 
 private:
   COrbApp* m_app;

@@ -403,16 +403,17 @@ void COrbSprite::OnResume() {
   m_animation.Resume();
 }
 
-CxEvent* COrbSprite::CreateEvent(const char* creator, const char* name, const std::vector<CxString>& arguments) {
+std::unique_ptr<CxEvent> COrbSprite::CreateEvent(const char* creator, const char* name,
+                                                 const std::vector<CxString>& arguments) {
   const CxString who(creator ? creator : "");
   if (!who.EqualsNoCase("this") && (m_eventName.IsEmpty() || !who.EqualsNoCase(m_eventName.c_str()))) return nullptr;
   if (CxString(name ? name : "").EqualsNoCase("PlayOnce")) {
     const int state = arguments.empty()
                           ? 0
                           : ElkEventArgumentToInt(arguments[static_cast<size_t>(CxRandom::Next()) % arguments.size()]);
-    return new (std::nothrow) COrbSpritePlayOnceEvent(this, state);
+    return std::unique_ptr<CxEvent>(new (std::nothrow) COrbSpritePlayOnceEvent(this, state));
   }
-  return new (std::nothrow) COrbSpriteCommandEvent(this, name ? name : "", arguments);
+  return std::unique_ptr<CxEvent>(new (std::nothrow) COrbSpriteCommandEvent(this, name ? name : "", arguments));
 }
 
 void COrbSprite::OnCommand(const char* command, const std::vector<CxString>& arguments) {

@@ -102,7 +102,8 @@ public:
   void OnResume() override;
 
   // CxEventCreator: answers for "this" and for the name it registered.
-  CxEvent* CreateEvent(const char* creator, const char* name, const std::vector<CxString>& arguments) override;
+  std::unique_ptr<CxEvent> CreateEvent(const char* creator, const char* name,
+                                       const std::vector<CxString>& arguments) override;
   // CCommandHandler
   void OnCommand(const char* command, const std::vector<CxString>& arguments) override;
 

@@ -332,13 +332,14 @@ void COrbWindow::ResetIdleTimer() {
 // ---------------------------------------------------------------------------
 // Events and commands
 
-CxEvent* COrbWindow::CreateEvent(const char* creator, const char* name, const std::vector<CxString>& arguments) {
+std::unique_ptr<CxEvent> COrbWindow::CreateEvent(const char* creator, const char* name,
+                                                 const std::vector<CxString>& arguments) {
   // Asked first as a direct creator, the room makes only its own events;
   // "system.Sleep(…)" and the like go on to their definitions.
   const CxString prefix(creator ? creator : "");
   if (!prefix.EqualsNoCase("Room") && !prefix.EqualsNoCase(GetName())) return nullptr;
   if (!name || CxString(name).EqualsNoCase("TODO")) return nullptr;
-  return new CCommandEvent(this, name, arguments);
+  return std::make_unique<CCommandEvent>(this, name, arguments);
 }
 
 void COrbWindow::OnCommand(const char* command, const std::vector<CxString>& arguments) {

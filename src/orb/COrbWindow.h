@@ -75,7 +75,8 @@ public:
 
   // CxEventCreator: any event for "Room" or the room's name except "TODO"
   // becomes a command to this room.
-  CxEvent* CreateEvent(const char* creator, const char* name, const std::vector<CxString>& arguments) override;
+  std::unique_ptr<CxEvent> CreateEvent(const char* creator, const char* name,
+                                       const std::vector<CxString>& arguments) override;
   // CCommandHandler: the room commands (names compared without case).
   void OnCommand(const char* command, const std::vector<CxString>& arguments) override;
   // CxEventListener: game rooms handle the events of their channel.

@@ -377,18 +377,18 @@ bool ElkSplitEventText(const char* text, CxString* prefix, CxString* name, std::
   return true;
 }
 
-CxEvent* ElkCreateEvent(const char* text, const CxInterpolator* variables, CxEventCreator* creator) {
+std::unique_ptr<CxEvent> ElkCreateEvent(const char* text, const CxInterpolator* variables, CxEventCreator* creator) {
   if (!text) return nullptr;
   const CxString expanded = variables ? variables->Expand(text) : CxString(text);
   CxString prefix, name;
   std::vector<CxString> arguments;
   if (!ElkSplitEventText(expanded, &prefix, &name, &arguments)) return nullptr;
   if (creator) {
-    if (CxEvent* event = creator->CreateEvent(prefix, name, arguments)) return event;
+    if (std::unique_ptr<CxEvent> event = creator->CreateEvent(prefix, name, arguments)) return event;
   }
   CxEventCreator* definition = ElkFindEventCreator(prefix);
   if (!definition) return nullptr;
-  CxEvent* event = definition->CreateEvent(prefix, name, arguments);
+  std::unique_ptr<CxEvent> event = definition->CreateEvent(prefix, name, arguments);
   if (!event) {
     // The error's own text does not say which text failed; the log does.
     ElkLog("No event was made from \"%s\"", expanded.c_str());

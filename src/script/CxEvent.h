@@ -5,6 +5,7 @@
 // 0 is none). Listeners are told when an event on a watched channel ends.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "base/CxPauseResume.h"
@@ -87,7 +88,8 @@ private:
 class CxEventCreator {
 public:
   virtual ~CxEventCreator() = default;
-  virtual CxEvent* CreateEvent(const char* creator, const char* name, const std::vector<CxString>& arguments) = 0;
+  virtual std::unique_ptr<CxEvent> CreateEvent(const char* creator, const char* name,
+                                               const std::vector<CxString>& arguments) = 0;
 };
 
 /// Receives commands (event names no creator knows as events).
@@ -130,4 +132,4 @@ bool ElkSplitEventText(const char* text, CxString* prefix, CxString* name, std::
 /// Expands variables (when given), asks creator (when given), then the
 /// definition named by the prefix. Error 13 "Event Create Procedure returned
 /// NULL" when the definition made nothing.
-CxEvent* ElkCreateEvent(const char* text, const CxInterpolator* variables, CxEventCreator* creator);
+std::unique_ptr<CxEvent> ElkCreateEvent(const char* text, const CxInterpolator* variables, CxEventCreator* creator);

@@ -65,7 +65,7 @@ void CxDynamicEvent::Reset() {
 
 void CxDynamicEvent::Begin() {
   m_begun = true;
-  m_real.reset(ElkCreateEvent(m_text, m_variables, m_creator));
+  m_real = ElkCreateEvent(m_text, m_variables, m_creator);
   if (m_real) m_real->Begin();
 }
 

@@ -63,9 +63,7 @@ CxInterpolator& CxInterpolator::operator=(const CxInterpolator& other) {
 
 CxInterpolator::~CxInterpolator() { DeleteAll(); }
 
-void CxInterpolator::DeleteAll() {
-  m_variables.RemoveAll();
-}
+void CxInterpolator::DeleteAll() { m_variables.RemoveAll(); }
 
 CxVariable* CxInterpolator::Find(const char* name) const {
   if (!name) return nullptr;

@@ -153,21 +153,23 @@ int CxEventSequenceFile::Load(const char* path, const CxInterpolator* variables)
   const CxSequenceRecord record = ElkParseSequenceText(contents.data(), contents.size());
   for (const auto& [line, message] : record.problems) ElkLog("%s:%d: %s", m_fileName.c_str(), line, message.c_str());
   for (const CxSequenceLine& entry : record.lines) {
-    CxEvent* event = nullptr;
+    std::unique_ptr<CxEvent> event;
     switch (entry.kind) {
       case CxSequenceLine::kLua:
-        event = new CxScriptEvent(entry.text.c_str());
+        event = std::make_unique<CxScriptEvent>(entry.text.c_str());
         break;
       case CxSequenceLine::kEvent:
-        event = entry.dynamic ? new CxDynamicEvent(entry.text.c_str(), variables, m_creator)
-                              : ElkCreateEvent(entry.text.c_str(), variables, m_creator);
+        if (entry.dynamic)
+          event = std::make_unique<CxDynamicEvent>(entry.text.c_str(), variables, m_creator);
+        else
+          event = ElkCreateEvent(entry.text.c_str(), variables, m_creator);
         break;
       case CxSequenceLine::kSequence: {
-        auto* nested = new (std::nothrow) CxEventSequenceFile(m_creator);
+        std::unique_ptr<CxEventSequenceFile> nested(new (std::nothrow) CxEventSequenceFile(m_creator));
         if (!nested) return ReportError(kErrOutOfMemory, "Out of memory reading %s", m_fileName.c_str());
         const CxString name = variables ? variables->Expand(entry.text.c_str()) : CxString(entry.text.c_str());
         nested->Load(name, variables);
-        event = nested;
+        event = std::move(nested);
         break;
       }
     }
@@ -176,7 +178,7 @@ int CxEventSequenceFile::Load(const char* path, const CxInterpolator* variables)
       continue;
     }
     if (entry.continues) event->AddFlags(kContinue);
-    Append(std::unique_ptr<CxEvent>(event));
+    Append(std::move(event));
   }
   return SetErrorCode(0);
 }

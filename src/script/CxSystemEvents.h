@@ -17,10 +17,13 @@ public:
   CxSystemEventCreator(CCommandHandler* handler, const CxInterpolator* variables)
       : m_handler(handler), m_variables(variables) {}
 
-  CxEvent* CreateEvent(const char* creator, const char* name, const std::vector<CxString>& arguments) override;
+  std::unique_ptr<CxEvent> CreateEvent(const char* creator, const char* name,
+                                       const std::vector<CxString>& arguments) override;
 
   /// Sound and movie events ("PlaySound", "PlayMovie", …); none here.
-  virtual CxEvent* CreateMediaEvent(const char* name, const std::vector<CxString>& arguments) { return nullptr; }
+  virtual std::unique_ptr<CxEvent> CreateMediaEvent(const char* name, const std::vector<CxString>& arguments) {
+    return nullptr;
+  }
   /// Whether name is one of the sound or movie event names.
   static bool IsMediaEventName(const char* name);
 

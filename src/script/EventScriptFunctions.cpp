@@ -93,7 +93,7 @@ int DoEvent(lua_State* L) {
   const char* text = ElkCheckString(L, 1);
   const CxChannelHandle channel = ChannelArgument(L, 2);
   const bool continues = ElkOptBool(L, 3, false);
-  PostOwned(std::unique_ptr<CxEvent>(ElkCreateEvent(text, nullptr, nullptr)), channel, continues);
+  PostOwned(ElkCreateEvent(text, nullptr, nullptr), channel, continues);
   return 0;
 }
 

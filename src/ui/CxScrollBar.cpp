@@ -70,8 +70,10 @@ int CxScrollBar::LoadButton(std::unique_ptr<CxDrawSurface> surface, bool atEnd, 
   std::unique_ptr<CxButton> button(new (std::nothrow) CxButton);
   if (!button) return ReportError(kErrOutOfMemory, "Could not allocate a new CxButton");
   button->SetSurface(std::move(surface), CxButton::kStateCount);
-  if (atEnd) AdoptButtons(std::move(m_decrement), std::move(button));
-  else AdoptButtons(std::move(button), std::move(m_increment));
+  if (atEnd)
+    AdoptButtons(std::move(m_decrement), std::move(button));
+  else
+    AdoptButtons(std::move(button), std::move(m_increment));
   return 0;
 }
 

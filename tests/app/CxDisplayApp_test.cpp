@@ -241,7 +241,8 @@ public:
 
 TEST_F(DisplayAppTest, AMouseOverAScaledFullScreenReachesTheTreeScaledOnce) {
   registration.reset();
-  CxGameRoomRegistrar mouseRoom("Plain", []() -> std::unique_ptr<CxGameWindow> { return std::make_unique<MouseRoom>(); });
+  CxGameRoomRegistrar mouseRoom("Plain",
+                                []() -> std::unique_ptr<CxGameWindow> { return std::make_unique<MouseRoom>(); });
   MouseRoom::moves.clear();
   ScaledScreen scaled;
   ElkSetScreenPort(&scaled);

@@ -36,7 +36,9 @@ public:
 
 class ConsoleTest : public testing::Test {
 protected:
-  void SetUp() override { registration.emplace("Plain", []() -> std::unique_ptr<CxGameWindow> { return std::make_unique<CxGameWindow>(); }); }
+  void SetUp() override {
+    registration.emplace("Plain", []() -> std::unique_ptr<CxGameWindow> { return std::make_unique<CxGameWindow>(); });
+  }
 
   void Type(const std::string& text) {
     for (unsigned char c : text) harness.window.Push(CxMessage::Char, c);

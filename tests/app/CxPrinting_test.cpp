@@ -567,7 +567,8 @@ public:
 class PrintingApp : public testing::Test {
 protected:
   void SetUp() override {
-    registration.emplace("PrintRoom", []() -> std::unique_ptr<CxGameWindow> { return std::make_unique<CxGameWindow>(); });
+    registration.emplace("PrintRoom",
+                         []() -> std::unique_ptr<CxGameWindow> { return std::make_unique<CxGameWindow>(); });
     CxImageFilters::Unregister("*");
     CxImageFilters::RegisterEngineCodecs();
     harness.WriteOptions("[Engine]\nUseDirectDraw=0\n");

@@ -259,9 +259,8 @@ TEST_F(OrbDialogTest, CommandsReachButtonsByNameThroughEvents) {
 
 TEST_F(OrbDialogTest, AnEventThatOutlivesItsDialogDoesNothing) {
   std::unique_ptr<CxEvent> late;
-  RunWithDialog(kConfirm, [&](TestOrbApp&, COrbDialog&) {
-    late.reset(ElkCreateEvent("Confirm.HideButton(Yes)", nullptr, nullptr));
-  });
+  RunWithDialog(kConfirm,
+                [&](TestOrbApp&, COrbDialog&) { late = ElkCreateEvent("Confirm.HideButton(Yes)", nullptr, nullptr); });
   ASSERT_NE(late, nullptr);
   late->Begin();  // the dialog is gone
   EXPECT_EQ(ElkFindEventCreator("Confirm"), nullptr);

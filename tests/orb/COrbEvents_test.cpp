@@ -241,9 +241,7 @@ TEST_F(OrbEventsTest, EventTextsWithTooFewArgumentsMakeNoEvent) {
   app.onFrame = [&](EventsApp& a) {
     for (const char* text : {"system.PlayMovie(m.bik, 1, 2, 0)", "system.PlaySound(1)",
                              "system.PlayMovie(m.bik, 1, 2, 0, 0)", "system.StartSound(1, lines.txt)"}) {
-      CxEvent* event = ElkCreateEvent(text, nullptr, nullptr);
-      made.push_back(event != nullptr);
-      delete event;
+      made.push_back(ElkCreateEvent(text, nullptr, nullptr) != nullptr);
     }
     a.RequestQuit();
   };

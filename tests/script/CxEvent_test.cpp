@@ -58,7 +58,8 @@ protected:
     for (int i = 0; i < count; ++i) Frame(ms);
   }
   CxEvent* Make(const char* text, uint8_t flags = CxEvent::kDeleteWhenFinished) {
-    CxEvent* event = ElkCreateEvent(text, &variables, nullptr);
+    // Posted with kDeleteWhenFinished, the channel deletes the event.
+    CxEvent* event = ElkCreateEvent(text, &variables, nullptr).release();
     if (event) event->SetFlags(flags);
     return event;
   }

@@ -682,11 +682,15 @@ std::unique_ptr<CxMovieDriver> OpenMovie(const char* fileName, int flags) {
 
 }  // namespace
 
-std::unique_ptr<CxMovieDriver> ElkOpenBinkMovie(const char* fileName, int flags) { return OpenMovie<FfmpegMovie::kBink>(fileName, flags); }
+std::unique_ptr<CxMovieDriver> ElkOpenBinkMovie(const char* fileName, int flags) {
+  return OpenMovie<FfmpegMovie::kBink>(fileName, flags);
+}
 std::unique_ptr<CxMovieDriver> ElkOpenSmackerMovie(const char* fileName, int flags) {
   return OpenMovie<FfmpegMovie::kSmacker>(fileName, flags);
 }
-std::unique_ptr<CxMovieDriver> ElkOpenApngMovie(const char* fileName, int flags) { return OpenMovie<FfmpegMovie::kApng>(fileName, flags); }
+std::unique_ptr<CxMovieDriver> ElkOpenApngMovie(const char* fileName, int flags) {
+  return OpenMovie<FfmpegMovie::kApng>(fileName, flags);
+}
 
 void ElkRegisterFfmpegMovieDrivers() {
   // Failures reach the engine through the drivers' own error codes; the
