@@ -24,6 +24,9 @@ function(elk_apply_standard target)
     # fuzzer's main (see fuzz/CMakeLists.txt).
     target_compile_options(${target} PRIVATE
       -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+    # The conventional switch for checks fuzzers cannot pass (checksums):
+    # only this build sets it.
+    target_compile_definitions(${target} PRIVATE FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION)
     target_link_options(${target} PUBLIC -fsanitize=address,undefined)
   endif()
 endfunction()

@@ -130,6 +130,12 @@ bool Run(PngJob& job) {
   // sixth of the decoding time, adds no protection worth its cost.
   png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
 #endif
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+  // A mutated chunk fails its CRC and is dropped before anything reads it;
+  // the fuzzers' build takes chunks as they stand so mutations reach the
+  // code behind the check.
+  png_set_crc_action(png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
+#endif
   png_read_info(png, info);
 
   const png_uint_32 width = png_get_image_width(png, info);
