@@ -25,3 +25,6 @@ CxClock* g_clock = &g_steadyClock;
 CxClock& ElkClock() { return *g_clock; }
 
 void ElkSetClock(CxClock* clock) { g_clock = clock ? clock : &g_steadyClock; }
+
+CxClockMeasurement::CxClockMeasurement() { ElkClock().BeginMeasurement(); }
+CxClockMeasurement::~CxClockMeasurement() { ElkClock().EndMeasurement(); }

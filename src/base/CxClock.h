@@ -17,6 +17,21 @@ public:
   virtual std::time_t WallTime() = 0;
   /// Called once per main-loop iteration; a fixed-step clock advances here.
   virtual void OnFrame() {}
+  /// A measurement ("how much work fits in N ms") starts or ends. A clock
+  /// that only moves between frames would never end one: such clocks let
+  /// each read inside it cost 1 ms, so the result is the same every run.
+  /// Real clocks ignore it. Measurements nest.
+  virtual void BeginMeasurement() {}
+  virtual void EndMeasurement() {}
+};
+
+/// A measurement on the clock in use for the scope's life.
+class CxClockMeasurement {
+public:
+  CxClockMeasurement();
+  ~CxClockMeasurement();
+  CxClockMeasurement(const CxClockMeasurement&) = delete;
+  CxClockMeasurement& operator=(const CxClockMeasurement&) = delete;
 };
 
 /// The clock in use; main() or a test installs it before the entry function.

@@ -87,4 +87,12 @@ public:
   /// player closes it: for errors that come before the engine can draw its
   /// own box. False (nothing shown) where there is no desktop to show it on.
   virtual bool ShowSystemErrorBox(const char* caption, const char* text) { return false; }
+  /// The hook that keeps the system's own keys (task switching, the start
+  /// menu) from the desktop while the game runs. It only takes hold while the
+  /// window is full screen and has the focus; a windowed game leaves them alone.
+  virtual void InstallKeyboardHook() {}
+  virtual void RemoveKeyboardHook() {}
+  /// Moves the system pointer to a client point; the move arrives as a
+  /// MouseMove message, as a player's move would.
+  virtual void WarpMouse(int x, int y) {}
 };

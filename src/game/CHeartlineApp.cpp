@@ -1,15 +1,26 @@
 #include "game/CHeartlineApp.h"
 
+#include <memory>
 #include <string>
 #include <system_error>
 #include <utility>
 
+#include "app/CxPrinting.h"
+#include "base/CxClock.h"
 #include "base/CxSystemPort.h"
 #include "core/CxFileSystem.h"
 #include "core/CxLog.h"
+#include "game/GameScriptFunctions.h"
+#include "game/HeartlineLog.h"
+#include "graphics/CxBitmapFont.h"
+#include "graphics/CxCursorManager.h"
+#include "graphics/CxDrawSurface.h"
+#include "graphics/CxFont.h"
+#include "graphics/CxFreeTypeFont.h"
 #include "graphics/CxImageFilters.h"
 #include "graphics/CxPngCodec.h"
 #include "graphics/CxTgaCodec.h"
+#include "media/CxSound.h"
 #include "script/CxLuaEngine.h"
 
 namespace {
@@ -32,6 +43,9 @@ CxAppDescriptor MakeDescriptor(const char* optionsFile, std::function<void(CxOpt
   return d;
 }
 
+constexpr int kWindowedFlags = kWindowCustomCursor | kWindowTitleBar | kWindowMinimizeBox;  // 0x442
+constexpr int kFullScreenFlags = kWindowDirectDraw | kWindowCustomCursor;                  // 0x003
+
 }  // namespace
 
 const CxAppDescriptor& CHeartlineApp::Descriptor() {
@@ -42,7 +56,25 @@ const CxAppDescriptor& CHeartlineApp::Descriptor() {
 CHeartlineApp::CHeartlineApp(const char* optionsFile, std::function<void(CxOptions&)> configure)
     : COrbApp(MakeDescriptor(optionsFile, std::move(configure))) {}
 
+CHeartlineApp::~CHeartlineApp() = default;
+
+void CHeartlineApp::Create() {
+  bool directDraw = (m_descriptor.windowFlags & kWindowDirectDraw) != 0;
+  GetBool("Engine", "UseDirectDraw", &directDraw, directDraw);
+  if (!directDraw) m_windowFlags = kWindowedFlags;
+  if (CxWindowPort* port = GetWindowPort()) port->InstallKeyboardHook();
+  COrbApp::Create();
+}
+
+void CHeartlineApp::Destroy() {
+  if (CxWindowPort* port = GetWindowPort()) port->RemoveKeyboardHook();
+  COrbApp::Destroy();
+}
+
 void CHeartlineApp::Initialize() {
+  if (GetInt("Options", "ResetLogFileEachSession", 0) != 0) HeartlineLogReset();
+  HeartlineLog("CHeartlineApp::Initialize()");
+  ElkSystem().WriteSetting(kHeartlineConfigKey, kGameReturnCodeName, "none");
   // Until this run has read the profiles, nothing may write over them: a
   // run can end (an error box's "Quit") before it gets that far.
   m_game.ForgetStore();
@@ -51,7 +83,84 @@ void CHeartlineApp::Initialize() {
   if (m_installMovieDrivers) m_installMovieDrivers();
   COrbApp::Initialize();
   if (!MountUserFolder()) return;
+
+  m_performanceIndex = MeasurePerformance();
+  HeartlineLog("PerformanceIndex: %d", m_performanceIndex);
+  if (GetInt("Options", "CustomErrorHandler", 1) == 1)
+    ElkSetErrorCallback([this](int code, const char* text) { return OnGameError(code, text); });
+  CxSound::SetMasterVolume(25);
+  // Again after the base: registering an extension twice keeps one entry.
+  ElkRegisterFontLoader(".ttf", &ElkLoadFreeTypeFont);
+  ElkRegisterFontLoader(".tga", &ElkLoadBitmapFont);
+  CxImageFilters::Register(".png", &CxPngCodec::Load, nullptr);
+  CxImageFilters::Register(".tga", &CxTgaCodec::Load, nullptr);
+  if (m_installMovieDrivers) m_installMovieDrivers();
+  // The lookup warms the printer list; its answer is asked again when printing.
+  int length = 0;
+  ElkGetDefaultPrinter(nullptr, &length);
+  if (CxLuaEngine* engine = GetScriptEngine()) RegisterGameScriptFunctions(*engine);
+  RegisterCursors();
+  m_unlockAll = GetBool("Cheats", "UnlockAll", false);
+  m_endlessMatch = GetBool("Cheats", "EndlessMatch", false);
+  if (GetError() != 0) return;
   m_game.LoadProfiles();
+}
+
+int CHeartlineApp::MeasurePerformance() {
+  CxDrawSurface target;
+  CxDrawSurface source;
+  if (target.Create(640, 480, 16) != 0 || source.Create(640, 480, 32) != 0) return 0;
+  const CxRect all = CxRect::FromSize(0, 0, 640, 480);
+  target.FillRectColor(all, 0x00000000u);
+  source.FillRectColor(all, 0xff000000u);
+  // A clock that only moves between frames lets each read cost 1 ms here.
+  CxClockMeasurement measuring;
+  const uint32_t start = ElkClock().Ticks();
+  int blits = 0;
+  while (ElkClock().Ticks() - start < 500) {
+    source.BlitTo(&target, 0, 0, nullptr, -1, nullptr);
+    ++blits;
+  }
+  return blits;
+}
+
+void CHeartlineApp::RegisterCursors() {
+  struct Cursor {
+    const char* file;
+    int id, hotX, hotY;
+  };
+  static const Cursor kCursors[] = {
+      {"common/arrow.tga", 10, 3, 3},
+      {"common/arrow_highlight.tga", 11, 3, 3},
+      {"common/arrow_handPoint.png", 20, 5, 0},
+  };
+  CxCursorManager::SetAlphaCursors(true);
+  for (const Cursor& cursor : kCursors) {
+    // A picture that does not load has reported why (and, under the game's
+    // hook, ends the run with that code).
+    std::unique_ptr<CxDrawSurface> picture(CxImageLoader::Load(cursor.file, 0));
+    if (!picture || picture->GetError() != 0) continue;
+    CxCursorManager::AddCursor(picture.release(), cursor.id, cursor.hotX, cursor.hotY);
+  }
+  CxCursorManager::SetCursor(10);
+}
+
+int CHeartlineApp::OnGameError(int code, const char* text) {
+  // Storing the name can itself fail and report: that report is only logged.
+  static bool s_inside = false;
+  const bool nested = s_inside;
+  const char* name = code > kErrNoNetworkSession ? "Super Unknown" : ElkErrorName(code);
+  HeartlineLog("ERROR:  %s:%s", name, text ? text : "");
+  ElkLog("%s: %s", name, text ? text : "");
+  if (!nested && code >= kErrOutOfMemory && code <= kErrScripting && code != kErrPrinter) {
+    SetQuitting(true);
+    // The first error that ends the run gives the exit code.
+    if (GetError() == 0) SetAppError(code);
+    s_inside = true;
+    ElkSystem().WriteSetting(kHeartlineConfigKey, kGameReturnCodeName, name);
+    s_inside = false;
+  }
+  return 0;
 }
 
 bool CHeartlineApp::MountUserFolder() {
@@ -84,13 +193,17 @@ bool CHeartlineApp::MountUserFolder() {
 void CHeartlineApp::Shutdown() {
   // First, while the save folder is still mounted.
   m_game.SaveAll();
+  ElkUnregisterFontLoaders(".ttf;.tga");
+  m_musicFile.clear();
   COrbApp::Shutdown();
 }
 
 void CHeartlineApp::Start() {
+  const bool displayRestart = m_displayRestart;
+  m_displayRestart = false;
   // A start-up that failed ends the run without entering a room.
   if (GetError() != 0) return;
-  if (GetScriptEngine() && ElkFsFileExists("startup.lua")) {
+  if (!displayRestart && GetScriptEngine() && ElkFsFileExists("startup.lua")) {
     GetScriptEngine()->RunFile("startup.lua");
     return;
   }
@@ -103,4 +216,43 @@ bool CHeartlineApp::IdleStep() {
   ++m_frames;
   if (m_frameLimit > 0 && m_frames >= m_frameLimit) RequestQuit();
   return stop;
+}
+
+void CHeartlineApp::PlayMusic(const char* file) {
+  if (!file || !file[0] || !ElkFsFileExists(file)) return;
+  if (IsMusicPlaying() && CxString(file).CompareNoCase(m_musicFile.c_str()) == 0) return;
+  m_musicFile = file;
+  StartMusic(file, GetMusicVolume());
+}
+
+void CHeartlineApp::SwitchDisplayEngine() {
+  int flags = 0;
+  if (m_windowFlags & kWindowDirectDraw) {
+    if (GetDesktopDepth() < 9) return;
+    flags = kWindowedFlags;
+  } else {
+    flags = kFullScreenFlags;
+  }
+  const int useDirectDraw = (flags & kWindowDirectDraw) ? 1 : 0;
+  m_windowFlags = flags;
+  // The next Create reads the choice from the store; the store itself must
+  // not be saved for it (it would write the run's own settings out).
+  const bool wasDirty = IsDirty();
+  SetInt("Engine", "UseDirectDraw", useDirectDraw);
+  if (!wasDirty) MarkClean();
+  // Only this key reaches the file, the rest of it kept as it is. A file
+  // the store cannot read (UTF-16 text) is left alone.
+  const CxString path = GetFilePath();
+  if (!path.IsEmpty()) {
+    CxOptions file;
+    const int code = file.Load(path.c_str());
+    if (code == kErrNone || code == kErrFileNotFound) {
+      file.SetFilePath(path.c_str());
+      file.SetInt("Engine", "UseDirectDraw", useDirectDraw);
+      file.Save();
+    }
+    file.MarkClean();
+  }
+  m_displayRestart = true;
+  RequestRestart();
 }

@@ -1,7 +1,9 @@
 #pragma once
 // The game's application object: its descriptor (name, options file,
-// version, window), the run options given on the command line, the save
-// folder and the game state it loads at start-up and saves at shutdown.
+// version, window), the run options given on the command line, the game's
+// own start-up (log, save folder, error hook, performance index, codecs,
+// cursors, profiles), the game state it loads at start-up and saves at
+// shutdown, and the services rooms share (music, the display-engine switch).
 
 #include <functional>
 #include <string>
@@ -12,18 +14,27 @@
 class CHeartlineApp : public COrbApp {
 public:
   static const CxAppDescriptor& Descriptor();
+  /// The application when it is the game's, else nullptr.
+  static CHeartlineApp* Get() { return dynamic_cast<CHeartlineApp*>(CxApp::Get()); }
 
   /// optionsFile replaces the descriptor's options file when not empty;
   /// configure runs once it is loaded, before any option is read.
   explicit CHeartlineApp(const char* optionsFile = nullptr, std::function<void(CxOptions&)> configure = {});
+  ~CHeartlineApp() override;
 
-  /// Registers the picture formats and the movie drivers first: the game
-  /// layer's cursors and buttons load pictures, and intro movies play,
-  /// during its own set-up. Then makes and mounts the save folder (a folder
-  /// that cannot be made is error 11, which ends the run with that exit
-  /// code) and, last, loads the player profiles.
+  /// "Engine"/"UseDirectDraw" 0 gives the windowed flags 0x442 (engine-drawn
+  /// cursor, title bar, minimize box); installs the keyboard hook.
+  void Create() override;
+  /// Removes the keyboard hook.
+  void Destroy() override;
+  /// The game's start-up around the engine's. The picture formats and the
+  /// movie drivers are registered before the base: the game layer's cursors
+  /// and buttons load pictures, and intro movies play, during its own set-up.
+  /// A save folder that cannot be made is error 11, which ends the run with
+  /// that exit code; the profiles are loaded last.
   void Initialize() override;
-  /// Runs "startup.lua" when the data has one, else enters "MainMenu".
+  /// Enters "MainMenu" after a display-engine restart; otherwise runs
+  /// "startup.lua" when the data has one, else enters "MainMenu".
   void Start() override;
   /// Saves the player profiles first (only when this run read them), then
   /// shuts the engine down.
@@ -45,14 +56,50 @@ public:
   void SetFrameLimit(long frames) { m_frameLimit = frames; }
   long GetFrameCount() const { return m_frames; }
 
+  /// Blits counted in 500 ms at start-up (the same count every run on a
+  /// clock that moves only between frames).
+  int GetPerformanceIndex() const { return m_performanceIndex; }
+  bool IsUnlockAllCheat() const { return m_unlockAll; }
+  bool IsEndlessMatchCheat() const { return m_endlessMatch; }
+
+  /// The game's error hook: logs "ERROR:  <name>:<text>" to the game log
+  /// (names above 26 are "Super Unknown"); codes 1 to 22 but 19 also end the
+  /// run with that code as its exit code and leave the name in the
+  /// "gameReturnCode" setting for a launcher to read. Returns 0.
+  int OnGameError(int code, const char* text);
+
+  // Services for rooms.
+  /// Starts file as the music when it exists and is not the music playing.
+  void PlayMusic(const char* file);
+  void StopMusic() { COrbApp::StopMusic(); }
+  void SetMusicVolume(int volume) { COrbApp::SetMusicVolume(volume); }
+  /// Full screen ↔ window, then restarts into "MainMenu". A window needs a
+  /// desktop depth of at least 9 bits (nothing happens below). Only
+  /// "Engine"/"UseDirectDraw" changes in the options file: settings given
+  /// for this run alone (--set, --data) are never written back.
+  void SwitchDisplayEngine();
+  bool IsDisplayRestartPending() const { return m_displayRestart; }
+
 private:
   /// Makes the per-user save folder when missing and mounts it as
   /// "<AppData>". False (error 11 reported) when a folder cannot be made.
   bool MountUserFolder();
+  int MeasurePerformance();
+  void RegisterCursors();
 
   CDatingGame m_game;
+  int m_performanceIndex = 0;
+  bool m_unlockAll = false;
+  bool m_endlessMatch = false;
+  bool m_displayRestart = false;
+  std::string m_musicFile;
 
   void (*m_installMovieDrivers)() = nullptr;
   long m_frameLimit = 0;
   long m_frames = 0;
 };
+
+/// Where the game leaves how its last run ended: "none", or the name of the
+/// error that ended it.
+constexpr const char* kHeartlineConfigKey = "Software\\Heartline\\Config";
+constexpr const char* kGameReturnCodeName = "sp/Heartline/gameReturnCode";

@@ -56,6 +56,9 @@ public:
       : m_session(session), m_backend(backend), m_startTick(startTick), m_startWall(startWall), m_base(startTick) {}
 
   uint32_t Ticks() override {
+    // Inside a measurement every read costs 1 ms, however many came before
+    // it in the iteration, so recording and replay measure alike.
+    if (m_measuring > 0) return m_base + m_slept + m_busy++;
     if (++m_reads > kFreeReadsPerIteration) ++m_busy;
     return m_base + m_slept + m_busy;
   }
@@ -68,6 +71,10 @@ public:
     return m_startWall + static_cast<std::time_t>(static_cast<uint32_t>(m_base - m_startTick) / 1000u);
   }
   void OnFrame() override { m_session->OnIterationStart(); }
+  void BeginMeasurement() override { ++m_measuring; }
+  void EndMeasurement() override {
+    if (m_measuring > 0) --m_measuring;
+  }
 
   CxClock* Backend() const { return m_backend; }
   uint32_t Base() const { return m_base; }
@@ -87,6 +94,7 @@ private:
   uint32_t m_slept = 0;
   uint32_t m_busy = 0;
   uint32_t m_reads = 0;
+  int m_measuring = 0;
 };
 
 namespace {
@@ -110,6 +118,9 @@ public:
   bool ShowSystemErrorBox(const char* caption, const char* text) override {
     return m_backend->ShowSystemErrorBox(caption, text);
   }
+  void InstallKeyboardHook() override { m_backend->InstallKeyboardHook(); }
+  void RemoveKeyboardHook() override { m_backend->RemoveKeyboardHook(); }
+  void WarpMouse(int x, int y) override { m_backend->WarpMouse(x, y); }
 
 protected:
   CxWindowPort* m_backend;  // borrowed
@@ -140,6 +151,8 @@ public:
   // Only messages the recorded run took are in the recording: none to drop.
   void FlushMessages() override {}
   void PostQuit() override {}
+  // The move it causes is in the recording already.
+  void WarpMouse(int, int) override {}
 
 private:
   InputSession* m_session;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <strings.h>
 #include <map>
 #include <new>
 
@@ -47,14 +48,28 @@ int CxFont::TextWidth(const char* text, int size) {
 
 int ElkRegisterFontLoader(const char* extension, CxFontLoader loader) {
   if (!extension || extension[0] != '.') return ElkReportError(kErrInvalidArgument, "Extension MUST include the period as in '.ttf'");
+  // The entry already holding the extension is reused before a free one, so
+  // registering again (a restart, the game after the engine) never takes a
+  // second entry for the same name.
+  LoaderEntry* target = nullptr;
+  for (LoaderEntry& entry : g_loaders)
+    if (entry.extension[0] && strcasecmp(entry.extension, extension) == 0) target = &entry;
   for (LoaderEntry& entry : g_loaders) {
-    if (entry.extension[0]) continue;
+    if (!target && entry.extension[0]) continue;
+    if (target && &entry != target) continue;
     std::strncpy(entry.extension, extension, sizeof entry.extension - 1);
     entry.extension[sizeof entry.extension - 1] = '\0';
     entry.loader = loader;
     return 0;
   }
   return 0;
+}
+
+int ElkFontLoaderCount() {
+  int count = 0;
+  for (const LoaderEntry& entry : g_loaders)
+    if (entry.extension[0]) ++count;
+  return count;
 }
 
 void ElkUnregisterFontLoaders(const char* patterns) {

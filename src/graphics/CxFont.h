@@ -78,6 +78,8 @@ int ElkRegisterFontLoader(const char* extension, CxFontLoader loader);
 /// Clears the entries whose extension matches one of the ";"-separated
 /// wildcard patterns.
 void ElkUnregisterFontLoaders(const char* patterns);
+/// Entries of the loader table in use.
+int ElkFontLoaderCount();
 /// The loaders the game uses: ".ttf" (FreeType) and ".tga" (bitmap strips).
 void ElkRegisterEngineFontLoaders();
 

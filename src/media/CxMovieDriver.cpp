@@ -61,8 +61,14 @@ int ElkRegisterMovieDriver(const char* extension, CxMovieOpenFn open, int value)
   ElkSetMoviePictureOpener(opener);
   if (!extension || extension[0] != '.')
     return ElkReportError(kErrInvalidArgument, "Extension MUST include the period as in '.smk'");
+  // The entry already holding the extension is reused before a free one, so
+  // registering again never takes a second entry for the same name.
+  Entry* target = nullptr;
+  for (Entry& entry : g_entries)
+    if (entry.extension[0] && strcasecmp(entry.extension, extension) == 0) target = &entry;
   for (Entry& entry : g_entries) {
-    if (entry.extension[0]) continue;
+    if (!target && entry.extension[0]) continue;
+    if (target && &entry != target) continue;
     std::strncpy(entry.extension, extension, kExtensionSize - 1);
     entry.extension[kExtensionSize - 1] = '\0';
     entry.open = open;

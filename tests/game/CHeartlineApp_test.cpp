@@ -11,6 +11,7 @@
 #include "base/CxMainLoopHook.h"
 #include "core/CxFileSystem.h"
 #include "media/CxMovieDriver.h"
+#include "game/GameFixtures.h"
 #include "support/AppHarness.h"
 
 namespace {
@@ -54,6 +55,8 @@ void InstallTestDriver() { ElkRegisterMovieDriver(".bik", &OpenNothing, 0); }
 TEST(HeartlineApp, MountsThePerUserFolderAsAppDataCreatingItWhenMissing) {
   for (const bool exists : {false, true}) {
     AppHarness harness;
+    WriteCursors(harness.dir);  // every run loads them
+    CurrentFolder here(harness.dir.Path());  // the game log lands there
     LogCapture log;
     const std::string folder = "data/Brightwell/Heartline/";
     if (exists) harness.dir.Write(folder + "probe.txt", "here");
@@ -73,6 +76,8 @@ TEST(HeartlineApp, MountsThePerUserFolderAsAppDataCreatingItWhenMissing) {
 TEST(HeartlineApp, MovieDriversAreInstalledAgainAfterARestart) {
   // Shutting down unregisters every driver; the restarted run needs them too.
   AppHarness harness;
+  WriteCursors(harness.dir);  // every run loads them
+  CurrentFolder here(harness.dir.Path());  // the game log lands there
   RestartOnce hook;
   CHeartlineApp app(harness.WriteOptions("[Engine]\nUseDirectDraw=0\n").c_str());
   app.SetString("Startup", "InstallPath", harness.dir.Path().c_str());
@@ -135,6 +140,8 @@ private:
 
 TEST(HeartlineApp, AFirstRunWritesTheFirstSaveLayoutIntoFoldersOfTheUserAlone) {
   AppHarness harness;
+  WriteCursors(harness.dir);  // every run loads them
+  CurrentFolder here(harness.dir.Path());  // the game log lands there
   QuitAtOnce hook;
   {
     CHeartlineApp app(harness.WriteOptions("[Engine]\nUseDirectDraw=0\n").c_str());
@@ -149,6 +156,8 @@ TEST(HeartlineApp, AFirstRunWritesTheFirstSaveLayoutIntoFoldersOfTheUserAlone) {
 
 TEST(HeartlineApp, ProfilesAreLoadedAtStartAndSavedAtShutdownKeepingWhatTheGameDoesNotKnow) {
   AppHarness harness;
+  WriteCursors(harness.dir);  // every run loads them
+  CurrentFolder here(harness.dir.Path());  // the game log lands there
   harness.dir.Write("data/Brightwell/Heartline/config.ini",
                     "; my notes\n[PLAYER_002]\nPlayerName=Zed ;me\nTotalScore=300\n\n[Mods]\nSkin=blue ;why\n"
                     "[GLOBAL]\nGlobalCurrentPlayer=2\n");
@@ -165,6 +174,8 @@ TEST(HeartlineApp, ProfilesAreLoadedAtStartAndSavedAtShutdownKeepingWhatTheGameD
 
 TEST(HeartlineApp, ASaveFolderThatCannotBeMadeEndsTheRunWithCode11NamingIt) {
   AppHarness harness;
+  WriteCursors(harness.dir);  // every run loads them
+  CurrentFolder here(harness.dir.Path());  // the game log lands there
   LogCapture log;
   QuitAtOnce hook;
   harness.system.SetMakeDirectoryFailure("Read-only file system");
@@ -183,6 +194,8 @@ TEST(HeartlineApp, ARunEndedBeforeTheProfilesWereReadNeverWritesOverThem) {
   // The first run, and a restarted run after one that read and saved them.
   for (const int quittingRun : {1, 2}) {
     AppHarness harness;
+    WriteCursors(harness.dir);  // every run loads them
+    CurrentFolder here(harness.dir.Path());  // the game log lands there
     const std::string mine = "[PLAYER_000]\nPlayerName=Mine\nTotalScore=777\n";
     harness.dir.Write("data/Brightwell/Heartline/probe.txt", "");
     {

@@ -1,4 +1,5 @@
 #include "game/CommandLine.h"
+#include "game/GameFixtures.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -108,14 +109,18 @@ TEST(Executable, ExitCodesForFlagsAndHeadlessRuns) {
   EXPECT_EQ(RunExe({"--bogus"}, dir.Path()), 2);
   EXPECT_EQ(RunExe({"--version"}, dir.Path()), 0);
   EXPECT_EQ(RunExe({"--help"}, dir.Path()), 0);
-  EXPECT_EQ(RunExe({"--headless", "--frames", "20", "--fixed-step", "16", "--options", dir.File("h.ini")}, dir.Path()),
+  WriteCursors(dir);  // the data every run needs
+  EXPECT_EQ(RunExe({"--headless", "--frames", "20", "--fixed-step", "16", "--options", dir.File("h.ini"), "--data",
+                    dir.Path()},
+                   dir.Path()),
             0);
 }
 
 TEST(Executable, SecondInstanceEndsAtOnceWithZeroWhileTheFirstRuns) {
   TempDir dir;
+  WriteCursors(dir);  // the data every run needs
   pid_t first = 0;
-  RunExe({"--headless", "--options", dir.File("a.ini")}, dir.Path(), &first);
+  RunExe({"--headless", "--options", dir.File("a.ini"), "--data", dir.Path()}, dir.Path(), &first);
   // Wait until the first instance holds its lock.
   const std::string lock = dir.File("Heartline.lock");
   for (int i = 0; i < 200 && access(lock.c_str(), F_OK) != 0; ++i)
@@ -132,5 +137,5 @@ TEST(Executable, SecondInstanceEndsAtOnceWithZeroWhileTheFirstRuns) {
   waitpid(first, &status, 0);
 
   // Once the first has ended, a new instance runs normally.
-  EXPECT_EQ(RunExe({"--headless", "--frames", "5", "--options", dir.File("c.ini")}, dir.Path()), 0);
+  EXPECT_EQ(RunExe({"--headless", "--frames", "5", "--options", dir.File("c.ini"), "--data", dir.Path()}, dir.Path()), 0);
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/CxRandom.h"
+#include "game/GameFixtures.h"
 #include "game/RunHeartline.h"
 #include "media/CxWavInfo.h"
 #include "support/MovieWriter.h"
@@ -72,6 +73,8 @@ std::vector<std::string> Printed(const std::string& log, const std::string& name
 
 class HeadlessRun : public testing::Test {
 protected:
+  void SetUp() override { WriteCursors(data); }  // every run loads them
+
   // Runs the data folder headless on a clock of 16 ms per frame.
   int Run(std::vector<std::string> args, std::string* errors) {
     std::vector<std::string> all = {"--headless", "--fixed-step", "16", "--data", data.Path(), "--options",
@@ -111,8 +114,9 @@ TEST_F(HeadlessRun, WhatScriptsAndEventsPlayIsInTheAudioOut) {
     EXPECT_EQ(heard.rate, kRate) << c.how;
     // 60 frames of 16 ms: about a second was mixed, half of it the sound.
     EXPECT_GE(static_cast<int>(heard.samples.size()), kRate * 9 / 10) << c.how;
-    // At full master volume a sound plays at its own volume, 100 of 127.
-    EXPECT_EQ(LongestRunOf(heard.samples, kLevel * 100.0 / 127.0), kFrames) << c.how;
+    // A sound plays at its own volume, 100 of 127, under the master volume
+    // the game sets at start-up, 25 of 127 (after the setting).
+    EXPECT_EQ(LongestRunOf(heard.samples, kLevel * 100.0 / 127.0 * 25.0 / 127.0), kFrames) << c.how;
   }
 }
 
@@ -144,7 +148,9 @@ TEST_F(HeadlessRun, NeverWaitsForAPlayer) {
     data.Write("startup.lua", c.startup);
     data.Write("orb.ini", c.orbIni);
     std::string errors;
-    ASSERT_EQ(Run({"--frames", "50"}, &errors), 0) << c.name << "\n" << errors;
+    // The engine's own error boxes: the game's error hook would end the run
+    // at the first error instead of opening one.
+    ASSERT_EQ(Run({"--frames", "50", "--set", "Options/CustomErrorHandler=0"}, &errors), 0) << c.name << "\n" << errors;
     for (const std::string& text : c.logged) EXPECT_NE(errors.find(text), std::string::npos) << c.name << ": " << text;
   }
 }

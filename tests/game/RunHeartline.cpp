@@ -18,6 +18,8 @@ int RunHeartline(const std::vector<std::string>& args, const TempDir& home, std:
       const size_t equals = setting.find('=');
       if (equals != std::string::npos) setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
     }
+    // The game log ("<default>dating.log") lands in the current folder.
+    if (chdir(home.Path().c_str()) != 0) _exit(126);
     std::string exe = HEARTLINE_EXE;
     std::vector<std::string> copy = args;
     std::vector<char*> argv{exe.data()};

@@ -7,7 +7,7 @@
 
 #include "support/TestSupport.h"
 
-/// Runs heartline with args; its standard error lands in errors (when
+/// Runs heartline with args in the folder home; its standard error lands in errors (when
 /// given). env holds extra "NAME=value" settings. A run that has not ended
 /// after timeoutSeconds is killed and gives −1, as does any other death by
 /// a signal.

@@ -88,3 +88,11 @@ bool NullWindow::ShowSystemErrorBox(const char* caption, const char* text) {
   m_systemBoxes.push_back(SystemBox{caption ? caption : "", text ? text : ""});
   return true;
 }
+
+void NullWindow::WarpMouse(int x, int y) {
+  CxMessage message;
+  message.kind = CxMessage::MouseMove;
+  message.x = x;
+  message.y = y;
+  m_queue.push_back(message);
+}

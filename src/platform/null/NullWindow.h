@@ -25,6 +25,11 @@ public:
   void PostQuit() override { Push(CxMessage::Quit); }
   /// Keeps the box (caption, text) as shown and closed at once.
   bool ShowSystemErrorBox(const char* caption, const char* text) override;
+  void InstallKeyboardHook() override { m_keyboardHook = true; }
+  void RemoveKeyboardHook() override { m_keyboardHook = false; }
+  /// Queues the MouseMove the move causes.
+  void WarpMouse(int x, int y) override;
+  bool IsKeyboardHookInstalled() const { return m_keyboardHook; }
 
   /// Queues a message as if the user or the system had sent it.
   void Push(const CxMessage& message) { m_queue.push_back(message); }
@@ -56,4 +61,5 @@ private:
   bool m_captured = false;
   bool m_failNextCreate = false;
   bool m_activateOnShow = true;
+  bool m_keyboardHook = false;
 };

@@ -10,8 +10,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <system_error>
+
 #include <filesystem>
 
+#include "core/CxFileSystem.h"
 #include "core/CxOptions.h"
 
 namespace {
@@ -78,8 +80,12 @@ std::string PosixSystem::SettingsPath() { return UserConfigDir() + m_appName + "
 
 CxOptions& PosixSystem::Settings() {
   if (!m_settings) {
+    // An absolute path through the default file system: without the macro
+    // the newest mount (the game's data) would take it as one of its own
+    // names. The folder is the user's own, so it may be served.
+    ElkAllowPlatformPath((UserConfigDir() + m_appName).c_str());
     m_settings = std::make_unique<CxOptions>();
-    m_settings->Load(SettingsPath().c_str());
+    m_settings->Load(("<DEFAULT>" + SettingsPath()).c_str());
     m_settings->ClearError();
   }
   return *m_settings;
@@ -93,7 +99,7 @@ bool PosixSystem::WriteSetting(const char* key, const char* name, const char* va
   std::error_code ec;
   std::filesystem::create_directories(UserConfigDir() + m_appName, ec);
   CxOptions& settings = Settings();
-  settings.SetFilePath(SettingsPath().c_str());
+  settings.SetFilePath(("<DEFAULT>" + SettingsPath()).c_str());
   settings.SetString(CxString::Format("[%s]", key), name, value);
   return settings.Save() == 0;
 }

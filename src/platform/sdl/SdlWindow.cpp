@@ -140,8 +140,31 @@ bool SdlWindow::Create(const CxWindowDesc& desc) {
   return true;
 }
 
+void SdlWindow::InstallKeyboardHook() {
+  m_keyboardHook = true;
+  UpdateKeyboardGrab();
+}
+
+void SdlWindow::RemoveKeyboardHook() {
+  m_keyboardHook = false;
+  UpdateKeyboardGrab();
+}
+
+void SdlWindow::UpdateKeyboardGrab() {
+  if (!m_window) return;
+  const uint32_t flags = SDL_GetWindowFlags(m_window);
+  const bool fullScreen = (flags & SDL_WINDOW_FULLSCREEN) != 0;
+  const bool focused = (flags & SDL_WINDOW_INPUT_FOCUS) != 0;
+  SDL_SetWindowKeyboardGrab(m_window, m_keyboardHook && fullScreen && focused ? SDL_TRUE : SDL_FALSE);
+}
+
+void SdlWindow::WarpMouse(int x, int y) {
+  if (m_window) SDL_WarpMouseInWindow(m_window, x, y);
+}
+
 void SdlWindow::Destroy() {
   if (!m_window) return;
+  SDL_SetWindowKeyboardGrab(m_window, SDL_FALSE);
   SDL_DestroyWindow(m_window);
   m_window = nullptr;
   m_queue.Clear();
@@ -165,6 +188,7 @@ void SdlWindow::TranslateEvent(const SDL_Event& event) {
           input.y = event.window.data2;
           break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+          UpdateKeyboardGrab();  // full screen came or went
           input.kind = CxRawInput::Resized;
           input.x = event.window.data1;
           input.y = event.window.data2;
@@ -174,8 +198,14 @@ void SdlWindow::TranslateEvent(const SDL_Event& event) {
         case SDL_WINDOWEVENT_RESTORED: input.kind = CxRawInput::Restored; break;
         case SDL_WINDOWEVENT_ENTER: input.kind = CxRawInput::Enter; break;
         case SDL_WINDOWEVENT_LEAVE: input.kind = CxRawInput::Leave; break;
-        case SDL_WINDOWEVENT_FOCUS_GAINED: input.kind = CxRawInput::FocusGained; break;
-        case SDL_WINDOWEVENT_FOCUS_LOST: input.kind = CxRawInput::FocusLost; break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          input.kind = CxRawInput::FocusGained;
+          UpdateKeyboardGrab();
+          break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          input.kind = CxRawInput::FocusLost;
+          UpdateKeyboardGrab();
+          break;
         case SDL_WINDOWEVENT_CLOSE: input.kind = CxRawInput::Close; break;
         default: return;
       }

@@ -38,6 +38,11 @@ public:
   /// on the dummy and off-screen drivers or without a display, where it
   /// would fail or block a run nobody watches.
   bool ShowSystemErrorBox(const char* caption, const char* text) override;
+  /// SDL's keyboard grab, taken while the window is full screen and focused
+  /// and dropped otherwise (a windowed game leaves the system keys alone).
+  void InstallKeyboardHook() override;
+  void RemoveKeyboardHook() override;
+  void WarpMouse(int x, int y) override;
 
   SDL_Window* GetSdlWindow() const { return m_window; }
   /// Whether SDL video could be started (no display: false).
@@ -49,9 +54,11 @@ public:
 private:
   void Pump();
   void TranslateEvent(const SDL_Event& event);
+  void UpdateKeyboardGrab();
 
   SDL_Window* m_window = nullptr;
   bool m_videoStarted = false;
+  bool m_keyboardHook = false;
   uint32_t m_keyMods = 0;  // modifiers of the last key event
   CxInputTranslator m_translator;
   CxMessageQueue m_queue;
