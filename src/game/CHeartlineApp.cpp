@@ -1,5 +1,6 @@
 #include "game/CHeartlineApp.h"
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -10,6 +11,8 @@
 #include "base/CxSystemPort.h"
 #include "core/CxFileSystem.h"
 #include "core/CxLog.h"
+#include "game/CBaseWindow.h"
+#include "game/CCursorMoveAlongSplineEvent.h"
 #include "game/GameScriptFunctions.h"
 #include "game/HeartlineLog.h"
 #include "graphics/CxBitmapFont.h"
@@ -102,6 +105,8 @@ void CHeartlineApp::Initialize() {
   RegisterCursors();
   m_unlockAll = GetBool("Cheats", "UnlockAll", false);
   m_endlessMatch = GetBool("Cheats", "EndlessMatch", false);
+  m_glitterTimer.Start(CGlitterSystem::kUpdateMs);
+  m_glitter.LoadDefinitions();
   if (GetError() != 0) return;
   m_game.LoadProfiles();
 }
@@ -194,6 +199,8 @@ void CHeartlineApp::Shutdown() {
   // First, while the save folder is still mounted.
   m_game.SaveAll();
   ElkUnregisterFontLoaders(".ttf;.tga");
+  m_glitterTimer.Stop();
+  m_glitter.Clear();
   m_musicFile.clear();
   COrbApp::Shutdown();
 }
@@ -216,6 +223,46 @@ bool CHeartlineApp::IdleStep() {
   ++m_frames;
   if (m_frameLimit > 0 && m_frames >= m_frameLimit) RequestQuit();
   return stop;
+}
+
+void CHeartlineApp::OnFrame() {
+  COrbApp::OnFrame();
+  if (m_glitterTimer.IsRunning() && m_glitterTimer.Remaining() <= 0) {
+    m_glitter.Update(ElkClock().Ticks());
+    m_glitterTimer.Start(CGlitterSystem::kUpdateMs);
+  }
+  if (!IsActive()) ElkClock().Sleep(10);
+}
+
+CxEvent* CHeartlineApp::CreateEvent(const char* creator, const char* name, const std::vector<CxString>& arguments) {
+  if (name && CxString(name).EqualsNoCase("CursorSpline") && arguments.size() % 2 == 0 && arguments.size() >= 2) {
+    const int n = std::atoi(arguments[0].c_str());
+    const int total = std::atoi(arguments[1].c_str());
+    std::vector<CxPoint> points;
+    for (size_t i = 2; i + 1 < arguments.size(); i += 2)
+      points.push_back(CxPoint{std::atoi(arguments[i].c_str()), std::atoi(arguments[i + 1].c_str())});
+    std::vector<CxPoint> samples;
+    if (!SampleOrder2Spline(points, n, &samples)) return nullptr;
+    return new CCursorMoveAlongSplineEvent(std::move(samples), static_cast<uint32_t>(total < 0 ? 0 : total),
+                                           [this](const CxPoint& p) { SetCursorPos(p.x, p.y); });
+  }
+  return COrbApp::CreateEvent(creator, name, arguments);
+}
+
+void CHeartlineApp::OnCommand(const char* command, const std::vector<CxString>& arguments) {
+  if (command && CxString(command).EqualsNoCase("SetCursorPos") && arguments.size() == 2) {
+    SetCursorPos(std::atoi(arguments[0].c_str()), std::atoi(arguments[1].c_str()));
+    return;
+  }
+  COrbApp::OnCommand(command, arguments);
+}
+
+void CHeartlineApp::SetCursorPos(int x, int y) {
+  if (CxWindowPort* port = GetWindowPort()) port->WarpMouse(x, y);
+}
+
+void CHeartlineApp::GlitterBurst(int d, int n, int x, int y) {
+  m_glitter.Burst(d, n, x, y, CBaseWindow::GetCurrentRoom());
 }
 
 void CHeartlineApp::PlayMusic(const char* file) {

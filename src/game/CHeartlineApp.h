@@ -8,7 +8,9 @@
 #include <functional>
 #include <string>
 
+#include "base/CxTimer.h"
 #include "game/CDatingGame.h"
+#include "game/CGlitterSprite.h"
 #include "orb/COrbApp.h"
 
 class CHeartlineApp : public COrbApp {
@@ -27,6 +29,15 @@ public:
   void Create() override;
   /// Removes the keyboard hook.
   void Destroy() override;
+  /// The frame, then the glitter every 30 ms; 10 ms of sleep while inactive.
+  void OnFrame() override;
+  /// "CursorSpline" N T x1 y1 x2 y2 … (an even number of arguments, name
+  /// case-blind) moves the pointer along the path; the rest go to the base.
+  CxEvent* CreateEvent(const char* creator, const char* name, const std::vector<CxString>& arguments) override;
+  /// "SetCursorPos" x y moves the pointer; the rest go to the base.
+  void OnCommand(const char* command, const std::vector<CxString>& arguments) override;
+  /// Moves the system pointer to a client point.
+  void SetCursorPos(int x, int y);
   /// The game's start-up around the engine's. The picture formats and the
   /// movie drivers are registered before the base: the game layer's cursors
   /// and buttons load pictures, and intro movies play, during its own set-up.
@@ -73,6 +84,9 @@ public:
   void PlayMusic(const char* file);
   void StopMusic() { COrbApp::StopMusic(); }
   void SetMusicVolume(int volume) { COrbApp::SetMusicVolume(volume); }
+  /// Glitter of definition d and strength n at (x, y) in the current room.
+  void GlitterBurst(int d, int n, int x, int y);
+  CGlitterSystem& GetGlitter() { return m_glitter; }
   /// Full screen ↔ window, then restarts into "MainMenu". A window needs a
   /// desktop depth of at least 9 bits (nothing happens below). Only
   /// "Engine"/"UseDirectDraw" changes in the options file: settings given
@@ -93,6 +107,8 @@ private:
   bool m_endlessMatch = false;
   bool m_displayRestart = false;
   std::string m_musicFile;
+  CGlitterSystem m_glitter;
+  CxTimer m_glitterTimer;
 
   void (*m_installMovieDrivers)() = nullptr;
   long m_frameLimit = 0;

@@ -1,23 +1,25 @@
-// The game's ten rooms. Each is a plain room of the game layer, built from
+// The game's ten rooms. Each is a game room of the plain base, built from
 // its room definition file, until its own class is written; its
 // registration then moves beside that class.
 
+#include <memory>
+
 #include "app/CxGameRoomRegistrar.h"
-#include "orb/COrbWindow.h"
+#include "game/CBaseWindow.h"
 
 namespace {
 
-std::unique_ptr<CxGameWindow> NewOrbRoom() { return std::make_unique<COrbWindow>(); }
+std::unique_ptr<CxGameWindow> NewGameRoom() { return std::make_unique<CBaseWindow>(); }
 
-CxGameRoomRegistrar s_gamePhase("GamePhase", &NewOrbRoom);
-CxGameRoomRegistrar s_levelSelect("LevelSelect", &NewOrbRoom);
-CxGameRoomRegistrar s_matchPhase("MatchPhase", &NewOrbRoom);
-CxGameRoomRegistrar s_metaMap("MetaMap", &NewOrbRoom);
-CxGameRoomRegistrar s_upgradeSelect("UpgradeSelect", &NewOrbRoom);
-CxGameRoomRegistrar s_helpMenu("HelpMenu", &NewOrbRoom);
-CxGameRoomRegistrar s_mainMenu("MainMenu", &NewOrbRoom);
-CxGameRoomRegistrar s_optionsMenu("OptionsMenu", &NewOrbRoom);
-CxGameRoomRegistrar s_playerMenu("PlayerMenu", &NewOrbRoom);
-CxGameRoomRegistrar s_scoreMenu("ScoreMenu", &NewOrbRoom);
+CxGameRoomRegistrar s_gamePhase("GamePhase", &NewGameRoom);
+CxGameRoomRegistrar s_levelSelect("LevelSelect", &NewGameRoom);
+CxGameRoomRegistrar s_matchPhase("MatchPhase", &NewGameRoom);
+CxGameRoomRegistrar s_metaMap("MetaMap", &NewGameRoom);
+CxGameRoomRegistrar s_upgradeSelect("UpgradeSelect", &NewGameRoom);
+CxGameRoomRegistrar s_helpMenu("HelpMenu", &NewGameRoom);
+CxGameRoomRegistrar s_mainMenu("MainMenu", &NewGameRoom);
+CxGameRoomRegistrar s_optionsMenu("OptionsMenu", &NewGameRoom);
+CxGameRoomRegistrar s_playerMenu("PlayerMenu", &NewGameRoom);
+CxGameRoomRegistrar s_scoreMenu("ScoreMenu", &NewGameRoom);
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "orb/COrbDialogDefinition.h"
 
+#include <cstdio>
+
 #include "core/CxOptions.h"
 
 namespace {
@@ -35,6 +37,15 @@ void ElkReadDialogDefinition(CxOptions& options, COrbDialogDefinition* out) {
   out->idleTime = options.GetInt(kOptions, "IdleTime", 30000);
   out->maxIdleCount = options.GetInt(kOptions, "MaxIdleCount", 3);
   out->onLoad = ReadText(options, kOptions, "OnLoad", D::kTextSize);
+  options.GetRect(kOptions, "TextArea", &out->textArea, D().textArea);
+  // "r, g, b"; a value that does not read as three numbers keeps the default.
+  const CxString color = options.GetString(kOptions, "TextColor", "248, 232, 200");
+  int r = 0, g = 0, b = 0;
+  char tail = 0;
+  if (std::sscanf(color.c_str(), "%d , %d , %d %c", &r, &g, &b, &tail) == 3)
+    out->textColor = 0xff000000u | (static_cast<uint32_t>(r & 0xff) << 16) | (static_cast<uint32_t>(g & 0xff) << 8) |
+                     static_cast<uint32_t>(b & 0xff);
+  out->textSize = options.GetInt(kOptions, "TextSize", 20);
 
   out->buttons = ElkReadButtonDefinitions(options, COrbButtonKeys::kDialog);
 }

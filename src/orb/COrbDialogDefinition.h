@@ -5,6 +5,7 @@
 // at the first gap, and texts are cut to their sizes.
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "core/CxRect.h"
@@ -29,6 +30,11 @@ struct COrbDialogDefinition {
   int idleTime = 30000;                  // ms
   int maxIdleCount = 3;
   CxString onLoad;
+  // The message text of dialogs that show one: its rectangle in dialog
+  // coordinates (inclusive edges), colour (opaque 0xffRRGGBB) and size.
+  CxRect textArea{85, 112, 331, 167};
+  uint32_t textColor = 0xfff8e8c8u;  // "248, 232, 200"
+  int textSize = 20;
   std::vector<COrbButtonDefinition> buttons;  // "Button0", … while "FileName" is not empty (dialog keys)
 };
 

@@ -4,8 +4,14 @@
 #include <unistd.h>
 
 #include <climits>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
+#include "base/CxMainLoopHook.h"
+#include "game/CHeartlineApp.h"
+#include "media/CxWavInfo.h"
+#include "support/AppHarness.h"
 #include "support/PngWriter.h"
 
 std::string Tga32(int width, int height, uint32_t argb) {
@@ -55,4 +61,81 @@ CurrentFolder::CurrentFolder(const std::string& folder) {
 CurrentFolder::~CurrentFolder() {
   if (!m_previous.empty() && ::chdir(m_previous.c_str()) != 0) {
   }
+}
+
+std::string PcmWav(int frames, int16_t level) {
+  const std::vector<int16_t> samples(static_cast<size_t>(frames), level);
+  return CxWavInfo::MakePcmImage(22050, 16, 1, samples.data(), samples.size() * 2);
+}
+
+std::string YesNoDialogIni(const TempDir& dir, const std::string& folder, int yesX, int noX,
+                           const std::string& extraOptions, const char* yesName) {
+  dir.Write(folder + "/dialog_bg.tga", Tga32(400, 300, 0xff203040u));
+  dir.Write(folder + "/yes.tga", Tga32(60, 30, 0xff00ff00u));
+  dir.Write(folder + "/no.tga", Tga32(60, 30, 0xffff0000u));
+  return "[Options]\nBackground=" + folder + "/dialog_bg.tga\nPosition=0, 0\n" + extraOptions +
+         "[Button0]\nFileName=" + folder + "/yes.tga\nNumFrames=1\nName=" + yesName + "\nPosition=" +
+         std::to_string(yesX) + ", 200\n[Button1]\nFileName=" + folder + "/no.tga\nNumFrames=1\nName=No\nPosition=" +
+         std::to_string(noX) + ", 200\n";
+}
+
+namespace {
+
+class FrameWork : public CxMainLoopHook {
+public:
+  FrameWork(CHeartlineApp& app, const std::function<bool(CHeartlineApp&, int)>& work) : m_app(app), m_work(work) {}
+  void OnMainLoop() override {
+    if (m_done) return;
+    if (!m_work(m_app, ++m_frame)) {
+      m_done = true;
+      m_app.RequestQuit();
+    }
+  }
+
+private:
+  CHeartlineApp& m_app;
+  const std::function<bool(CHeartlineApp&, int)>& m_work;
+  int m_frame = 0;
+  bool m_done = false;
+};
+
+}  // namespace
+
+int RunGameFrames(AppHarness& harness, const std::function<bool(CHeartlineApp& app, int frame)>& work,
+                  const std::string& extraOptions) {
+  WriteCursors(harness.dir);
+  CurrentFolder here(harness.dir.Path());
+  CHeartlineApp app(
+      harness.WriteOptions("[Engine]\nUseDirectDraw=0\n[Startup]\nSkipCredits=1\n" + extraOptions).c_str());
+  app.SetString("Startup", "InstallPath", harness.dir.Path().c_str());
+  FrameWork hook(app, work);
+  return app.Main({"heartline"});
+}
+
+bool WriteStatusFont(const TempDir& dir) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir.File("COMMON"), ec);
+  std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", dir.File("COMMON/Eurostile Bold.ttf"),
+                             std::filesystem::copy_options::overwrite_existing, ec);
+  return !ec;
+}
+
+std::vector<CxMessage> ClickMessages(int x, int y) {
+  std::vector<CxMessage> out;
+  for (CxMessage::Kind kind : {CxMessage::MouseMove, CxMessage::LDown, CxMessage::LUp}) {
+    CxMessage m;
+    m.kind = kind;
+    m.x = x;
+    m.y = y;
+    m.buttons = kind == CxMessage::LDown ? 1u : 0u;
+    out.push_back(m);
+  }
+  return out;
+}
+
+CxMessage KeyMessage(int key) {
+  CxMessage m;
+  m.kind = CxMessage::KeyDown;
+  m.a = key;
+  return m;
 }

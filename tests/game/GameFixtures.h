@@ -3,6 +3,7 @@
 // every run loads, and a working folder for the game log.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "support/TestSupport.h"
@@ -26,3 +27,31 @@ public:
 private:
   std::string m_previous;
 };
+
+/// A 16-bit mono PCM WAV of frames samples of one level at 22050 Hz.
+std::string PcmWav(int frames, int16_t level = 1000);
+/// A dialog file with a 400 × 300 background at (0, 0) and "Yes" and "No"
+/// buttons (one frame each, 60 × 30) at (yesX, 200) and (noX, 200); extra
+/// lines go into its "Options" section.
+std::string YesNoDialogIni(const TempDir& dir, const std::string& folder, int yesX = 50, int noX = 250,
+                           const std::string& extraOptions = "", const char* yesName = "Yes");
+
+class AppHarness;
+class CHeartlineApp;
+/// Runs the game on the harness's folder (cursors written, the credits
+/// skipped, windowed, plus extraOptions) with that folder current; work runs
+/// at every main-loop iteration (counted from 1) until it returns false.
+/// Returns the exit code.
+int RunGameFrames(AppHarness& harness, const std::function<bool(CHeartlineApp& app, int frame)>& work,
+                  const std::string& extraOptions = "");
+
+/// The status texts' font, "COMMON/Eurostile Bold.ttf", as a copy of
+/// Debian's DejaVu Sans (package fonts-dejavu-core). False when it is absent.
+bool WriteStatusFont(const TempDir& dir);
+
+#include <vector>
+
+#include "base/CxWindowPort.h"
+/// The messages of a left click at a client point: move, press, release.
+std::vector<CxMessage> ClickMessages(int x, int y);
+CxMessage KeyMessage(int key);

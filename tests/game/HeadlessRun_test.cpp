@@ -177,7 +177,10 @@ TEST_F(HeadlessRun, AMovieInASequenceHoldsTheNextLineForItsLength) {
   ASSERT_EQ(after.size(), 1u) << log;
   // Three frames of 100 ms: the last one is due at 200 ms, and the movie
   // ends on the update after it.
-  EXPECT_GE(std::stoi(after[0]), 200 - 16) << log;  // the counter runs one timer step behind
+  // The counter runs one timer step behind, and the first frames, before
+  // the window is active, each sleep 60 ms (the engine's 50, the game's 10)
+  // with one step counted.
+  EXPECT_GE(std::stoi(after[0]), 200 - 2 * 16) << log;
   EXPECT_LT(std::stoi(after[0]), 400) << log;
   EXPECT_EQ(log.find("Event Create Procedure"), std::string::npos) << log;
   EXPECT_EQ(log.find("Message box"), std::string::npos) << log;

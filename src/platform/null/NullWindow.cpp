@@ -1,5 +1,7 @@
 #include "platform/null/NullWindow.h"
 
+#include "base/CxClock.h"
+
 #include <algorithm>
 
 NullWindow::NullWindow(int desktopWidth, int desktopHeight, int desktopDepth)
@@ -90,6 +92,7 @@ bool NullWindow::ShowSystemErrorBox(const char* caption, const char* text) {
 }
 
 void NullWindow::WarpMouse(int x, int y) {
+  m_warps.push_back(Warp{x, y, ElkClock().Ticks()});
   CxMessage message;
   message.kind = CxMessage::MouseMove;
   message.x = x;

@@ -2,6 +2,7 @@
 // A window that exists only as a queue of scripted messages. Creating it
 // queues the activation pair a newly shown foreground window receives.
 
+#include <cstdint>
 #include <deque>
 #include <string>
 #include <vector>
@@ -30,6 +31,11 @@ public:
   /// Queues the MouseMove the move causes.
   void WarpMouse(int x, int y) override;
   bool IsKeyboardHookInstalled() const { return m_keyboardHook; }
+  struct Warp {
+    int x, y;
+    uint32_t tick;  // the clock when it was asked for
+  };
+  const std::vector<Warp>& Warps() const { return m_warps; }
 
   /// Queues a message as if the user or the system had sent it.
   void Push(const CxMessage& message) { m_queue.push_back(message); }
@@ -62,4 +68,5 @@ private:
   bool m_failNextCreate = false;
   bool m_activateOnShow = true;
   bool m_keyboardHook = false;
+  std::vector<Warp> m_warps;
 };
