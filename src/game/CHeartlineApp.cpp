@@ -143,9 +143,9 @@ void CHeartlineApp::RegisterCursors() {
   for (const Cursor& cursor : kCursors) {
     // A picture that does not load has reported why (and, under the game's
     // hook, ends the run with that code).
-    std::unique_ptr<CxDrawSurface> picture(CxImageLoader::Load(cursor.file, 0));
+    std::unique_ptr<CxDrawSurface> picture = CxImageLoader::Load(cursor.file, 0);
     if (!picture || picture->GetError() != 0) continue;
-    CxCursorManager::AddCursor(picture.release(), cursor.id, cursor.hotX, cursor.hotY);
+    CxCursorManager::AddCursor(std::move(picture), cursor.id, cursor.hotX, cursor.hotY);
   }
   CxCursorManager::SetCursor(10);
 }
@@ -234,7 +234,8 @@ void CHeartlineApp::OnFrame() {
   if (!IsActive()) ElkClock().Sleep(10);
 }
 
-CxEvent* CHeartlineApp::CreateEvent(const char* creator, const char* name, const std::vector<CxString>& arguments) {
+std::unique_ptr<CxEvent> CHeartlineApp::CreateEvent(const char* creator, const char* name,
+                                                    const std::vector<CxString>& arguments) {
   if (name && CxString(name).EqualsNoCase("CursorSpline") && arguments.size() % 2 == 0 && arguments.size() >= 2) {
     const int n = std::atoi(arguments[0].c_str());
     const int total = std::atoi(arguments[1].c_str());
@@ -243,8 +244,9 @@ CxEvent* CHeartlineApp::CreateEvent(const char* creator, const char* name, const
       points.push_back(CxPoint{std::atoi(arguments[i].c_str()), std::atoi(arguments[i + 1].c_str())});
     std::vector<CxPoint> samples;
     if (!SampleOrder2Spline(points, n, &samples)) return nullptr;
-    return new CCursorMoveAlongSplineEvent(std::move(samples), static_cast<uint32_t>(total < 0 ? 0 : total),
-                                           [this](const CxPoint& p) { SetCursorPos(p.x, p.y); });
+    return std::make_unique<CCursorMoveAlongSplineEvent>(std::move(samples),
+                                                         static_cast<uint32_t>(total < 0 ? 0 : total),
+                                                         [this](const CxPoint& p) { SetCursorPos(p.x, p.y); });
   }
   return COrbApp::CreateEvent(creator, name, arguments);
 }

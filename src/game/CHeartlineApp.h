@@ -6,6 +6,7 @@
 // shutdown, and the services rooms share (music, the display-engine switch).
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "base/CxTimer.h"
@@ -33,7 +34,8 @@ public:
   void OnFrame() override;
   /// "CursorSpline" N T x1 y1 x2 y2 … (an even number of arguments, name
   /// case-blind) moves the pointer along the path; the rest go to the base.
-  CxEvent* CreateEvent(const char* creator, const char* name, const std::vector<CxString>& arguments) override;
+  std::unique_ptr<CxEvent> CreateEvent(const char* creator, const char* name,
+                                       const std::vector<CxString>& arguments) override;
   /// "SetCursorPos" x y moves the pointer; the rest go to the base.
   void OnCommand(const char* command, const std::vector<CxString>& arguments) override;
   /// Moves the system pointer to a client point.

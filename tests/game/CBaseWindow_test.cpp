@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -64,7 +65,11 @@ private:
 class BaseRoom : public testing::Test {
 protected:
   void SetUp() override {
-    registration.emplace("TestRoom", []() -> CxGameWindow* { return g_room = new RecordingRoom; });
+    registration.emplace("TestRoom", []() -> std::unique_ptr<CxGameWindow> {
+      auto room = std::make_unique<RecordingRoom>();
+      g_room = room.get();
+      return room;
+    });
     WriteCursors(harness.dir);
     harness.dir.Write("startup.lua", "GotoRoom('TestRoom')\n");
     harness.dir.Write("TestRoom/TestRoom.ini", "[Options]\nSize=-1, -1\n");

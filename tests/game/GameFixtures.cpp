@@ -102,11 +102,11 @@ private:
 }  // namespace
 
 int RunGameFrames(AppHarness& harness, const std::function<bool(CHeartlineApp& app, int frame)>& work,
-                  const std::string& extraOptions) {
+                  const std::string& options) {
   WriteCursors(harness.dir);
   CurrentFolder here(harness.dir.Path());
   CHeartlineApp app(
-      harness.WriteOptions("[Engine]\nUseDirectDraw=0\n[Startup]\nSkipCredits=1\n" + extraOptions).c_str());
+      harness.WriteOptions(options.empty() ? "[Engine]\nUseDirectDraw=0\n[Startup]\nSkipCredits=1\n" : options).c_str());
   app.SetString("Startup", "InstallPath", harness.dir.Path().c_str());
   FrameWork hook(app, work);
   return app.Main({"heartline"});

@@ -38,12 +38,13 @@ std::string YesNoDialogIni(const TempDir& dir, const std::string& folder, int ye
 
 class AppHarness;
 class CHeartlineApp;
-/// Runs the game on the harness's folder (cursors written, the credits
-/// skipped, windowed, plus extraOptions) with that folder current; work runs
+/// Runs the game on the harness's folder (cursors written) with that folder
+/// current and options as its options file (empty: windowed, the credits
+/// skipped); work runs
 /// at every main-loop iteration (counted from 1) until it returns false.
 /// Returns the exit code.
 int RunGameFrames(AppHarness& harness, const std::function<bool(CHeartlineApp& app, int frame)>& work,
-                  const std::string& extraOptions = "");
+                  const std::string& options = "");
 
 /// The status texts' font, "COMMON/Eurostile Bold.ttf", as a copy of
 /// Debian's DejaVu Sans (package fonts-dejavu-core). False when it is absent.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -153,13 +154,11 @@ TEST(CursorSpline, AnEventMovesThePointerOneSampleEvery80Ms) {
                             if (frame == 1) {
                               // Seven arguments (odd) are the base's; any case of the name is ours.
                               std::vector<CxString> seven = {"5", "400", "0", "0", "100", "0", "100"};
-                              CxEvent* base = app.CreateEvent("system", "CursorSpline", seven);
-                              odd = dynamic_cast<CCursorMoveAlongSplineEvent*>(base) != nullptr;
-                              delete base;
+                              std::unique_ptr<CxEvent> base = app.CreateEvent("system", "CursorSpline", seven);
+                              odd = dynamic_cast<CCursorMoveAlongSplineEvent*>(base.get()) != nullptr;
                               std::vector<CxString> eight = {"2", "10", "0", "0", "1", "1"};
-                              CxEvent* ours = app.CreateEvent("system", "cursorspline", eight);
-                              named = dynamic_cast<CCursorMoveAlongSplineEvent*>(ours) != nullptr;
-                              delete ours;
+                              std::unique_ptr<CxEvent> ours = app.CreateEvent("system", "cursorspline", eight);
+                              named = dynamic_cast<CCursorMoveAlongSplineEvent*>(ours.get()) != nullptr;
                             }
                             return frame < 600;
                           }),
@@ -302,4 +301,36 @@ TEST(GameDialogs, TextsAndAnswers) {
                             }),
               0);
   }
+}
+
+// The glitter flies in the current room; the room takes its glitter along
+// when it unloads, and a burst made just before quitting is cleaned up at
+// shutdown (this test is part of the sanitizer runs).
+TEST(GlitterInAGame, ARoomsGlitterGoesWithItAndABurstBeforeQuittingIsClean) {
+  AppHarness harness;
+  WriteGlitter(harness.dir, {0, 1, 2});
+  harness.dir.Write("startup.lua", "GotoRoom('MainMenu')\n");
+  int liveAfterBurst = -1, liveAfterLeaving = -1, definitions = -1;
+  const void* burstRoom = nullptr;
+  ASSERT_EQ(RunGameFrames(harness,
+                          [&](CHeartlineApp& app, int frame) {
+                            if (frame == 5) {
+                              definitions = app.GetGlitter().DefinitionCount();
+                              app.GlitterBurst(7, 1, 400, 300);
+                              liveAfterBurst = app.GetGlitter().LiveCount();
+                              burstRoom = app.GetGlitter().LiveCount() ? app.GetGlitter().Live()[0]->GetParent() : nullptr;
+                              app.GotoRoom("HelpMenu");
+                            }
+                            if (frame == 10) {
+                              liveAfterLeaving = app.GetGlitter().LiveCount();
+                              app.GlitterBurst(1, 3, 100, 100);  // in the new room, just before quitting
+                              return false;
+                            }
+                            return true;
+                          }),
+            0);
+  EXPECT_EQ(definitions, 3);
+  EXPECT_EQ(liveAfterBurst, 64);
+  EXPECT_NE(burstRoom, nullptr);
+  EXPECT_EQ(liveAfterLeaving, 0);
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/CxGameWindow.h"
 #include "base/CxMainLoopHook.h"
 #include "core/CxError.h"
 #include "game/CHeartlineApp.h"
@@ -55,7 +56,7 @@ public:
   int frames = 0;
 };
 
-CxMovieDriver* OpenNothing(const char*, int) { return nullptr; }
+std::unique_ptr<CxMovieDriver> OpenNothing(const char*, int) { return nullptr; }
 void InstallTestDriver() { ElkRegisterMovieDriver(".bik", &OpenNothing, 0); }
 
 // A folder holding the data a run needs: cursors and a start-up script.
@@ -214,4 +215,75 @@ TEST(HeartlineBoot, AGameLogThatCannotBeWrittenIsNoEngineErrorAndWarnsOnce) {
   EXPECT_EQ(script.frames, 1);
   EXPECT_TRUE(HeartlineLogWarned());
   EXPECT_EQ(data.ReturnCode(), "none");
+}
+
+TEST(HeartlineBoot, TheDisplaySwitchChangesOnlyUseDirectDrawRestartsOnceAndEntersMainMenu) {
+  struct Case {
+    const char* before;  // "UseDirectDraw" in the file
+    const char* after;
+    int flagsAfter;
+  };
+  for (const Case& c : {Case{"0", "1", 0x003}, Case{"1", "0", 0x442}}) {
+    GameData data("HeartlineLog('startup.lua ran')\n");
+    const std::string file =
+        std::string("[Engine]\nUseDirectDraw=") + c.before + "\n[Startup]\nSkipCredits=1\n[Mine]\nKept=yes\n";
+    std::vector<std::string> rooms;
+    std::vector<int> flags;
+    int frame = 0;
+    class Hook : public CxMainLoopHook {
+    public:
+      std::function<void()> work;
+      void OnMainLoop() override { work(); }
+    } hook;
+    {
+      CurrentFolder here(data.harness.dir.Path());
+      // What the command line sets (--set, --data) holds for the run only.
+      const std::string dataDir = data.harness.dir.Path();
+      CHeartlineApp app(data.harness.WriteOptions(file).c_str(), [dataDir](CxOptions& o) {
+        o.SetString("Options", "RunOnly", "1");
+        o.SetString("Startup", "InstallPath", dataDir.c_str());
+      });
+      hook.work = [&] {
+        ++frame;
+        if (frame == 3) {
+          app.SwitchDisplayEngine();
+          return;
+        }
+        if (data.harness.window.CreateCount() == 2 && app.GetCurrentRoom() && rooms.empty()) {
+          rooms.push_back(app.GetCurrentRoom()->GetName().c_str());
+          flags.push_back(app.GetWindowFlags());
+          app.RequestQuit();
+        }
+      };
+      EXPECT_EQ(app.Main({"heartline"}), 0) << c.before;
+    }
+    EXPECT_EQ(data.harness.window.CreateCount(), 2) << c.before;
+    EXPECT_EQ(rooms, std::vector<std::string>{"MainMenu"}) << c.before;
+    EXPECT_EQ(flags, std::vector<int>{c.flagsAfter}) << c.before;
+    EXPECT_EQ(CountOf(data.Log(), "startup.lua ran"), 1) << c.before;
+    const std::string written = data.harness.dir.Read("options.ini");
+    EXPECT_EQ(written.find("RunOnly"), std::string::npos) << written;
+    EXPECT_EQ(written.find("InstallPath"), std::string::npos) << written;
+    EXPECT_NE(written.find(std::string("UseDirectDraw=") + c.after), std::string::npos) << written;
+    EXPECT_NE(written.find("[Mine]\nKept=yes\n"), std::string::npos) << written;
+  }
+}
+
+TEST(HeartlineBoot, AWindowNeedsADesktopOfAtLeast9Bits) {
+  for (const int depth : {8, 9}) {
+    AppHarness harness;
+    NullWindow shallow(1024, 768, depth);
+    CxWindowApp::SetWindowPort(&shallow);
+    harness.dir.Write("startup.lua", "");
+    // Frames count on across the restart.
+    ASSERT_EQ(RunGameFrames(harness,
+                            [&](CHeartlineApp& app, int frame) {
+                              if (frame == 2) app.SwitchDisplayEngine();
+                              return frame < 6;
+                            },
+                            "[Engine]\nUseDirectDraw=1\n[Startup]\nSkipCredits=1\n"),
+              0);
+    EXPECT_EQ(shallow.CreateCount(), depth >= 9 ? 2 : 1) << depth;
+    CxWindowApp::SetWindowPort(nullptr);
+  }
 }
