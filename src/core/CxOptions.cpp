@@ -149,7 +149,7 @@ void CxOptions::ReadExportFlag() {
   if (GetInt("OptionController", "Export", 0) != 0) m_export = true;
 }
 
-std::string CxOptions::ToText() const {
+std::string CxOptions::ToText(const AfterValue& afterValue) const {
   std::string text;
   bool first = true;
   for (CxOptionSection* section : m_sections) {
@@ -161,10 +161,15 @@ std::string CxOptions::ToText() const {
       text += variable->m_name.str();
       text += '=';
       text += variable->m_value.str();
+      if (afterValue) afterValue(*variable, &text);
       text += '\n';
     }
   }
   return text;
+}
+
+std::string CxOptions::SavedText() const {
+  return (m_utf8Bom ? std::string(kUtf8Bom, kUtf8BomSize) : std::string()) + ToText();
 }
 
 int CxOptions::Save() {
@@ -173,7 +178,7 @@ int CxOptions::Save() {
     m_dirty = false;
     return SetErrorCode(kErrNone);
   }
-  const std::string text = (m_utf8Bom ? std::string(kUtf8Bom, kUtf8BomSize) : std::string()) + ToText();
+  const std::string text = SavedText();
   // Directories replace the file atomically; read-only kinds (zips) refuse.
   const int code = ElkFsWriteWholeFile(m_filePath, text.data(), text.size());
   // A failed write leaves the store dirty: the old file is intact on disk and

@@ -5,6 +5,7 @@
 // to ASCII case; the first of several equal names wins a lookup.
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 #include "core/CxArray.h"
@@ -98,8 +99,16 @@ public:
   int Load(const char* path);
   /// Parses text as a file's contents; the store stays unbound and clean.
   void LoadFromText(const char* text, size_t length);
-  /// The store in the written form (without the byte-order mark Save adds).
-  std::string ToText() const;
+  /// Called for each variable as the store is written, to add what follows
+  /// its value on its line.
+  using AfterValue = std::function<void(const CxOptionVariable& variable, std::string* text)>;
+  /// The store in the written form (without the byte-order mark Save adds):
+  /// sections in order, a blank line between them, "key=value" lines with
+  /// whatever afterValue adds after each value.
+  std::string ToText(const AfterValue& afterValue = nullptr) const;
+  /// What Save writes: the written form after the byte-order mark the file
+  /// began with, if any. Stores that write more override it.
+  virtual std::string SavedText() const;
   /// The file read began with a UTF-8 byte-order mark.
   bool HasUtf8Bom() const { return m_utf8Bom; }
   void Close();

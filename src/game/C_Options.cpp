@@ -4,8 +4,6 @@
 #include <memory>
 #include <unordered_map>
 
-#include "core/CxFileSystem.h"
-
 C_Options::~C_Options() {
   // The base destructor would save without the comments: this class is
   // already gone by then.
@@ -39,40 +37,12 @@ std::string C_Options::SavedText() const {
   // Looked up once per variable: stores may hold many commented lines.
   std::unordered_map<const CxOptionVariable*, const CxString*> comments;
   for (C_OptionsComment* comment : m_comments) comments.emplace(comment->variable, &comment->text);
-  std::string text;
-  bool first = true;
-  for (CxOptionSection* section : Sections()) {
-    if (!first) text += '\n';
-    first = false;
-    text += section->GetName().str();
-    text += '\n';
-    for (CxOptionVariable* variable : section->Variables()) {
-      text += variable->m_name.str();
-      text += '=';
-      text += variable->m_value.str();
-      const auto comment = comments.find(variable);
-      if (comment != comments.end()) {
-        text += "          ";
-        text += comment->second->str();
-      }
-      text += '\n';
-    }
-  }
-  return text;
-}
-
-int C_Options::Save() {
-  if (!IsDirty()) return SetErrorCode(kErrNone);
-  if (GetFilePath().IsEmpty()) {
-    MarkClean();
-    return SetErrorCode(kErrNone);
-  }
-  const std::string text = SavedText();
-  const int code = ElkFsWriteWholeFile(GetFilePath(), text.data(), text.size());
-  // The old file is intact on disk and the changes stay in memory.
-  if (code != kErrNone) return ReportError(code, "Could not write %s", GetFilePath().c_str());
-  MarkClean();
-  return SetErrorCode(kErrNone);
+  return ToText([&comments](const CxOptionVariable& variable, std::string* text) {
+    const auto comment = comments.find(&variable);
+    if (comment == comments.end()) return;
+    *text += "          ";
+    *text += comment->second->str();
+  });
 }
 
 const CxString* C_Options::CommentOf(const CxOptionVariable* variable) const {

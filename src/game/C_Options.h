@@ -12,8 +12,8 @@
 
 /// A comment and the variable it follows in the file.
 struct C_OptionsComment {
-  CxString text;                         // from the ";" on
-  const CxOptionVariable* variable;      // borrowed: the store owns it
+  CxString text;                     // from the ";" on
+  const CxOptionVariable* variable;  // borrowed: the store owns it
 };
 
 class C_Options : public CxOptions {
@@ -22,10 +22,6 @@ public:
   /// Writes the store when it is dirty and bound to a file, comments included.
   ~C_Options() override;
 
-  /// Writes the store with its comments when dirty and bound to a file,
-  /// atomically. A failed write is reported with the path and leaves the
-  /// store dirty (the old file stays on disk). 0 or the file error.
-  int Save() override;
   /// Splits the line at its first ";": the rest is the comment. A "[" line
   /// names a section by the whole remaining line; a line with "=" after its
   /// first character defines a variable with the name and value untouched,
@@ -36,8 +32,9 @@ public:
   void RemoveSection(const char* section) override;
   void Clear() override;
 
-  /// The store as Save writes it.
-  std::string SavedText() const;
+  /// The store as Save writes it: each commented variable's line ends in ten
+  /// spaces and its comment; no byte-order mark.
+  std::string SavedText() const override;
   /// The comment written after variable, or nullptr.
   const CxString* CommentOf(const CxOptionVariable* variable) const;
   int CommentCount() const { return m_comments.Count(); }
