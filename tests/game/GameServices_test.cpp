@@ -16,7 +16,9 @@
 #include "game/CStatusText.h"
 #include "game/GameFixtures.h"
 #include "graphics/CxImageFilters.h"
+#include "media/CxAudioDevice.h"
 #include "orb/COrbDialogDefinition.h"
+#include "platform/null/NullAudio.h"
 #include "support/AppHarness.h"
 
 namespace {
@@ -333,4 +335,32 @@ TEST(GlitterInAGame, ARoomsGlitterGoesWithItAndABurstBeforeQuittingIsClean) {
   EXPECT_EQ(liveAfterBurst, 64);
   EXPECT_NE(burstRoom, nullptr);
   EXPECT_EQ(liveAfterLeaving, 0);
+}
+
+TEST(GameMusic, PlaysAFileThatExistsAndStops) {
+  AppHarness harness;
+  NullAudio audio;
+  ElkSetAudioDevice(&audio);
+  harness.dir.Write("m.wav", PcmWav(22050 * 4));
+  harness.dir.Write("startup.lua", "");
+  std::vector<bool> playing;
+  EXPECT_EQ(RunGameFrames(harness,
+                          [&](CHeartlineApp& app, int frame) {
+                            if (frame == 2) app.PlayMusic("missing.wav");
+                            if (frame == 3) playing.push_back(app.IsMusicPlaying());
+                            if (frame == 4) app.PlayMusic("m.wav");
+                            if (frame == 5) {
+                              playing.push_back(app.IsMusicPlaying());
+                              app.PlayMusic("missing.wav");  // the music playing goes on
+                            }
+                            if (frame == 6) {
+                              playing.push_back(app.IsMusicPlaying());
+                              app.StopMusic();
+                            }
+                            if (frame == 7) playing.push_back(app.IsMusicPlaying());
+                            return frame < 7;
+                          }),
+            0);
+  ElkSetAudioDevice(nullptr);
+  EXPECT_EQ(playing, (std::vector<bool>{false, true, true, false}));
 }
