@@ -1,27 +1,60 @@
 #pragma once
-// What the newer harnesses share: a check that names what failed, and a
-// scratch folder for readers that take a file name rather than bytes.
+// What the newer harnesses share: a check that names what failed, quiet
+// reports, a screen to draw into, and a scratch folder for readers that take
+// a file name rather than bytes.
 
+#include <unistd.h>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
+#include "core/CxError.h"
 #include "core/CxFileSystem.h"
+#include "core/CxLog.h"
+#include "graphics/CxDisplayTree.h"
+#include "graphics/CxDrawSurface.h"
+#include "graphics/CxFont.h"
 
 // A broken promise ends the run as a crash, naming the condition, so the
 // reproducer's report says which promise it broke.
-#define FUZZ_CHECK(condition)                                                                 \
-  do {                                                                                       \
-    if (!(condition)) {                                                                      \
-      std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition);     \
-      std::abort();                                                                          \
-    }                                                                                        \
+#define FUZZ_CHECK(condition)                                                            \
+  do {                                                                                   \
+    if (!(condition)) {                                                                  \
+      std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition); \
+      std::abort();                                                                      \
+    }                                                                                    \
   } while (0)
 
 namespace fuzz {
+
+// Bad input is the harness's daily bread: its reports and log lines are
+// noise. Called once per process.
+inline void Quiet() {
+  ElkSetErrorCallback(nullptr);
+  ElkSetLogToStderr(false);
+}
+
+// A display tree of width × height with the default font, and a 32-bit
+// screen it is redrawn into; made once per process (quiet as well).
+inline CxDrawSurface& Screen(int width, int height) {
+  static CxDrawSurface* const screen = [width, height] {
+    Quiet();
+    ElkMakeDefaultFont();
+    CxDisplayTree::SetUp(CxSize{width, height}, 1);
+    auto* surface = new CxDrawSurface;
+    surface->Create(width, height, 32);
+    return surface;
+  }();
+  return *screen;
+}
+
+// Redraws what changed; every rectangle drawn lies within the screen.
+inline void RedrawWithinScreen(CxDrawSurface& screen) {
+  for (const CxRect& rect : CxDisplayTree::RedrawDirty(&screen))
+    FUZZ_CHECK(rect.left >= 0 && rect.top >= 0 && rect.right < screen.GetWidth() && rect.bottom < screen.GetHeight());
+}
 
 // Each input is written to a file of a private folder (in memory where the
 // system has such a folder), made once per process, mounted as "<Fuzz>" so

@@ -27,15 +27,7 @@ constexpr size_t kMaxText = 16384;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static CxDrawSurface* const screen = [] {
-    ElkSetErrorCallback(nullptr);
-    ElkSetLogToStderr(false);
-    ElkMakeDefaultFont();
-    CxDisplayTree::SetUp(CxSize{kScreenWidth, kScreenHeight}, 1);
-    auto* surface = new CxDrawSurface;
-    surface->Create(kScreenWidth, kScreenHeight, 32);
-    return surface;
-  }();
+  CxDrawSurface& screen = fuzz::Screen(kScreenWidth, kScreenHeight);
   if (size < 1 || size > kMaxText) return 0;
   const uint8_t settings = data[0];
   const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
@@ -59,10 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(picture->GetHeight() >= COrbCreditsDialog::kBottomRoom);
   dialog.AttachToRoot();
   dialog.Show(0, 0, 0);
-  for (const CxRect& rect : CxDisplayTree::RedrawDirty(screen))
-    FUZZ_CHECK(rect.left >= 0 && rect.top >= 0 && rect.right < kScreenWidth && rect.bottom < kScreenHeight);
+  fuzz::RedrawWithinScreen(screen);
   dialog.Hide();
   dialog.Detach();
-  CxDisplayTree::RedrawDirty(screen);
+  CxDisplayTree::RedrawDirty(&screen);
   return 0;
 }

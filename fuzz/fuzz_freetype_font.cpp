@@ -14,11 +14,7 @@
 #include "graphics/CxFreeTypeFont.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool quiet = [] {
-    ElkSetErrorCallback(nullptr);
-    ElkSetLogToStderr(false);
-    return true;
-  }();
+  static const bool quiet = (fuzz::Quiet(), true);
   (void)quiet;
 
   const std::string path = fuzz::WriteScratchFile("font.ttf", data, size);

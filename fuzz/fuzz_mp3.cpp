@@ -22,29 +22,24 @@ namespace {
 // Output frames a single input may cost, so every input finishes quickly.
 constexpr size_t kMaxSamples = 400000;
 
-std::vector<int16_t> DecodeAll(CxAudioDecoder& decoder, int piece) {
-  std::vector<int16_t> samples;
+void DecodeAll(CxAudioDecoder& decoder, int piece) {
   std::vector<int16_t> buffer(static_cast<size_t>(piece) * 2 + 2, 0x5A5A);
   const int channels = decoder.Channels();
-  while (samples.size() < kMaxSamples) {
+  size_t samples = 0;
+  while (samples < kMaxSamples) {
     const int got = decoder.Read(buffer.data(), piece);
     FUZZ_CHECK(got >= 0 && got <= piece);
     if (got == 0) break;
     // Nothing past what was asked for is written.
     FUZZ_CHECK(buffer[static_cast<size_t>(piece) * channels] == 0x5A5A);
-    samples.insert(samples.end(), buffer.begin(), buffer.begin() + got * channels);
+    samples += static_cast<size_t>(got) * channels;
   }
-  return samples;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool quiet = [] {
-    ElkSetErrorCallback(nullptr);
-    ElkSetLogToStderr(false);
-    return true;
-  }();
+  static const bool quiet = (fuzz::Quiet(), true);
   (void)quiet;
   if (size < 1) return 0;
   // The mixer asks for anything from one frame to a device period.

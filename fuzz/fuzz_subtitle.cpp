@@ -20,15 +20,7 @@ constexpr int kScreenHeight = 120;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static CxDrawSurface* const screen = [] {
-    ElkSetErrorCallback(nullptr);
-    ElkSetLogToStderr(false);
-    ElkMakeDefaultFont();
-    CxDisplayTree::SetUp(CxSize{kScreenWidth, kScreenHeight}, 1);
-    auto* surface = new CxDrawSurface;
-    surface->Create(kScreenWidth, kScreenHeight, 32);
-    return surface;
-  }();
+  CxDrawSurface& screen = fuzz::Screen(kScreenWidth, kScreenHeight);
 
   size_t lineEnds = 0;
   for (size_t i = 0; i < size; ++i) lineEnds += data[i] == '\n';
@@ -44,9 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   subtitle.PlatformStart();
   FUZZ_CHECK(subtitle.GetCurrentLine() == (subtitle.GetLineCount() > 0 ? 0 : -1));
-  for (const CxRect& rect : CxDisplayTree::RedrawDirty(screen))
-    FUZZ_CHECK(rect.left >= 0 && rect.top >= 0 && rect.right < kScreenWidth && rect.bottom < kScreenHeight);
+  fuzz::RedrawWithinScreen(screen);
   subtitle.PlatformStop();
-  CxDisplayTree::RedrawDirty(screen);
+  CxDisplayTree::RedrawDirty(&screen);
   return 0;
 }
