@@ -201,6 +201,7 @@ void CHeartlineApp::Shutdown() {
   ElkUnregisterFontLoaders(".ttf;.tga");
   m_glitterTimer.Stop();
   m_glitter.Clear();
+  m_daters.RemoveAll();
   m_musicFile.clear();
   COrbApp::Shutdown();
 }
@@ -257,6 +258,16 @@ void CHeartlineApp::OnCommand(const char* command, const std::vector<CxString>& 
     return;
   }
   COrbApp::OnCommand(command, arguments);
+}
+
+void CHeartlineApp::OnMouseMessage(const CxMessage& message) {
+  if (message.kind != CxMessage::LDbl) {
+    COrbApp::OnMouseMessage(message);
+    return;
+  }
+  CxMessage down = message;
+  down.kind = CxMessage::LDown;
+  COrbApp::OnMouseMessage(down);
 }
 
 void CHeartlineApp::SetCursorPos(int x, int y) {

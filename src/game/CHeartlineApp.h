@@ -12,6 +12,8 @@
 #include "base/CxTimer.h"
 #include "game/CDatingGame.h"
 #include "game/CGlitterSprite.h"
+#include "game/stSingleData.h"
+#include "core/CxOwningList.h"
 #include "orb/COrbApp.h"
 
 class CHeartlineApp : public COrbApp {
@@ -38,6 +40,9 @@ public:
                                        const std::vector<CxString>& arguments) override;
   /// "SetCursorPos" x y moves the pointer; the rest go to the base.
   void OnCommand(const char* command, const std::vector<CxString>& arguments) override;
+  /// A double click arrives as a second button down: rooms and buttons see
+  /// every click of a quick series, however the window reports it.
+  void OnMouseMessage(const CxMessage& message) override;
   /// Moves the system pointer to a client point.
   void SetCursorPos(int x, int y);
   /// The game's start-up around the engine's. The picture formats and the
@@ -55,6 +60,10 @@ public:
 
   /// The one game state: profiles, volumes, the top ten.
   CDatingGame& GetGame() { return m_game; }
+  /// The daters the floor hands to the match phase, one record each in the
+  /// floor's order; the application owns them until a reader empties the
+  /// list, and deletes what is left at exit.
+  CxOwningList<stSingleData>& GetDaterHandOver() { return m_daters; }
   /// One main-loop iteration, counted against the frame limit.
   bool IdleStep() override;
 
@@ -104,6 +113,7 @@ private:
   void RegisterCursors();
 
   CDatingGame m_game;
+  CxOwningList<stSingleData> m_daters;
   int m_performanceIndex = 0;
   bool m_unlockAll = false;
   bool m_endlessMatch = false;

@@ -34,9 +34,16 @@ public:
     }
     return CBaseWindow::OnControlNotify(senderId, code, data);
   }
+  void OnLButtonDown(int flags, const CxPoint& point) override {
+    downs.push_back(point);
+    CBaseWindow::OnLButtonDown(flags, point);
+  }
+  void OnLButtonDblClk(int flags, const CxPoint& point) override { ++doubleClicks; }
   std::vector<int> states;
   std::vector<int> ticks;
   std::vector<int> notified;
+  std::vector<CxPoint> downs;
+  int doubleClicks = 0;
 };
 
 RecordingRoom* g_room = nullptr;
@@ -102,6 +109,54 @@ TEST_F(BaseRoom, EntersMinus17AtLoadAndIsTheCurrentRoom) {
             }),
             0);
   EXPECT_TRUE(current);
+}
+
+TEST_F(BaseRoom, ADoubleClickReachesTheRoomAsASecondButtonDown) {
+  std::vector<CxPoint> downs;
+  int doubleClicks = -1;
+  int fedAt = 0;
+  ASSERT_EQ(Run([&](int frame) {
+              if (!Ready()) return true;
+              if (!fedAt) {
+                fedAt = frame;
+                for (CxMessage::Kind kind : {CxMessage::LDown, CxMessage::LUp, CxMessage::LDbl, CxMessage::LUp}) {
+                  CxMessage m;
+                  m.kind = kind;
+                  m.x = 120;
+                  m.y = 90;
+                  m.buttons = kind == CxMessage::LUp ? 0u : 1u;
+                  harness.window.Push(m);
+                }
+              }
+              downs = g_room->downs;
+              doubleClicks = g_room->doubleClicks;
+              return frame < fedAt + 5;
+            }),
+            0);
+  ASSERT_EQ(downs.size(), 2u);
+  EXPECT_EQ(downs[1].x, 120);
+  EXPECT_EQ(downs[1].y, 90);
+  EXPECT_EQ(doubleClicks, 0);
+}
+
+TEST_F(BaseRoom, TheDaterHandOverKeepsItsOrderUntilTheRunEnds) {
+  CxOwningList<stSingleData>* handOver = nullptr;
+  std::vector<std::string> names;
+  ASSERT_EQ(Run([&](int) {
+              CHeartlineApp* app = CHeartlineApp::Get();
+              handOver = &app->GetDaterHandOver();
+              for (const char* name : {"Ann", "Bo", "Cy"}) {
+                auto record = std::make_unique<stSingleData>();
+                record->name = name;
+                record->id = static_cast<int>(handOver->Count());
+                handOver->AddTail(std::move(record));
+              }
+              for (stSingleData* record : *handOver) names.push_back(record->name.c_str());
+              EXPECT_EQ(handOver->Head()->Value()->dated[9], -1);
+              return false;
+            }),
+            0);
+  EXPECT_EQ(names, (std::vector<std::string>{"Ann", "Bo", "Cy"}));
 }
 
 // Each case scripts the frames of one run over a fresh room; check runs at
