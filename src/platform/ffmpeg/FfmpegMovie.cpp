@@ -141,6 +141,10 @@ struct FfmpegMovie::State {
   CxVoiceId voice = 0;
   bool soundBroken = false;
   std::vector<int16_t> soundBuffer;
+  // What the scaler writes: its vector code stores whole blocks of pixels,
+  // past the end of a row whose width is not a multiple of the block, so it
+  // gets rows padded to 64 bytes and a spare row, never the picture itself.
+  std::vector<uint8_t> scaled;
 
   ~State() { CloseAll(); }
 
@@ -247,10 +251,16 @@ struct FfmpegMovie::State {
     scaler = sws_getCachedContext(scaler, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format), width,
                                   height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!scaler) return false;
+    const size_t rowBytes = static_cast<size_t>(width) * 4;
+    const size_t pitch = (rowBytes + 63) / 64 * 64;
+    scaled.resize(pitch * (static_cast<size_t>(height) + 1));
+    uint8_t* planes[4] = {scaled.data(), nullptr, nullptr, nullptr};
+    int pitches[4] = {static_cast<int>(pitch), 0, 0, 0};
+    if (sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, pitches) != height) return false;
     picture->Reset(width, height, false);
-    uint8_t* planes[4] = {picture->pixels.data(), nullptr, nullptr, nullptr};
-    int pitches[4] = {width * 4, 0, 0, 0};
-    return sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, pitches) == height;
+    for (int y = 0; y < height; ++y)
+      std::memcpy(picture->pixels.data() + y * rowBytes, scaled.data() + y * pitch, rowBytes);
+    return true;
   }
 
   std::shared_ptr<MoviePicture> NewPicture() {
