@@ -413,6 +413,8 @@ void CxSound::SetIdleRegistrar(CxSoundIdleRegistrar registrar) {
   SyncIdleRegistration();
 }
 
+CxSoundIdleRegistrar CxSound::GetIdleRegistrar() { return System().registrar; }
+
 void CxSound::IdleFunction() {
   SoundSystem& s = System();
   const uint32_t now = ElkClock().Ticks();

@@ -129,6 +129,9 @@ public:
   static int GetMasterVolume();
   /// Installs the application's idle-function registry (nullptr removes it).
   static void SetIdleRegistrar(CxSoundIdleRegistrar registrar);
+  /// The registry in use (the main loop's until another is installed), so
+  /// whoever replaces it for a while can put it back.
+  static CxSoundIdleRegistrar GetIdleRegistrar();
   /// The idle function: runs UpdateAll when at least 100 ms have passed.
   static void IdleFunction();
   /// One walk of the idle update over every sound, at once. Not re-entrant.

@@ -138,6 +138,7 @@ std::string Mp3InWav(const std::string& mp3, int rate, int channels, int frames)
 SoundWorld::SoundWorld(const std::string& optionsText) {
   ElkSetClock(&clock);
   ElkSetAudioDevice(&audio);
+  m_previousRegistrar = CxSound::GetIdleRegistrar();
   CxSound::SetIdleRegistrar(&Registrar);
   options.LoadFromText(optionsText.data(), optionsText.size());
   // The master volume outlives a shutdown (a restarted game keeps it):
@@ -148,7 +149,7 @@ SoundWorld::SoundWorld(const std::string& optionsText) {
 
 SoundWorld::~SoundWorld() {
   CxSound::Shutdown();
-  CxSound::SetIdleRegistrar(nullptr);
+  CxSound::SetIdleRegistrar(m_previousRegistrar);
   ElkSetAudioDevice(nullptr);
   ElkSetClock(nullptr);
 }

@@ -63,4 +63,9 @@ public:
   NullAudio audio;
   CxOptions options;
   int setupResult = -1;
+
+private:
+  // Put back at the end: later tests in the same process play through the
+  // main loop again.
+  CxSoundIdleRegistrar m_previousRegistrar = nullptr;
 };

@@ -287,14 +287,17 @@ protected:
   void SetUp() override {
     ElkSetClock(nullptr);  // the real clock: the device plays in real time
     ElkSetAudioDevice(&m_audio);
+    m_previousRegistrar = CxSound::GetIdleRegistrar();
     CxSound::SetIdleRegistrar(nullptr);  // each test runs the idle update itself
     g_finished = &m_finished;
   }
   void TearDown() override {
     CxSound::Shutdown();
+    CxSound::SetIdleRegistrar(m_previousRegistrar);
     ElkSetAudioDevice(nullptr);
     g_finished = nullptr;
   }
+  CxSoundIdleRegistrar m_previousRegistrar = nullptr;
   int Setup(const std::string& optionsText) {
     m_options.LoadFromText(optionsText.data(), optionsText.size());
     return CxSound::Setup(m_options);
