@@ -89,18 +89,6 @@ TEST(HeartlineApp, MovieDriversAreInstalledAgainAfterARestart) {
 
 namespace {
 
-std::string Golden() {
-  std::ifstream in(std::string(HEARTLINE_TEST_FIXTURES) + "/game/first_save_config.ini", std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-int ModeOf(const std::string& path) {
-  struct stat info {};
-  return stat(path.c_str(), &info) == 0 ? static_cast<int>(info.st_mode & 07777) : -1;
-}
-
 // Ends the run at its first frame.
 class QuitAtOnce : public CxMainLoopHook {
 public:
@@ -148,9 +136,9 @@ TEST(HeartlineApp, AFirstRunWritesTheFirstSaveLayoutIntoFoldersOfTheUserAlone) {
     app.SetString("Startup", "InstallPath", harness.dir.Path().c_str());
     EXPECT_EQ(app.Main({"heartline"}), 0);
   }
-  EXPECT_EQ(harness.dir.Read("data/Brightwell/Heartline/config.ini"), Golden());
+  EXPECT_EQ(harness.dir.Read("data/Brightwell/Heartline/config.ini"), FirstSaveGolden());
   for (const char* folder : {"data/", "data/Brightwell/", "data/Brightwell/Heartline/"})
-    EXPECT_EQ(ModeOf(harness.dir.File(folder)), 0700) << folder;
+    EXPECT_EQ(FileMode(harness.dir.File(folder)), 0700) << folder;
   EXPECT_EQ(harness.system.MadeDirectories().size(), 3u);
 }
 
@@ -187,7 +175,7 @@ TEST(HeartlineApp, ASaveFolderThatCannotBeMadeEndsTheRunWithCode11NamingIt) {
   }
   EXPECT_TRUE(log.Contains("Could not create the save folder " + harness.dir.Path() + "data/: Read-only file system"));
   EXPECT_FALSE(ElkFsFileExists((harness.dir.Path() + "config.ini").c_str()));
-  EXPECT_EQ(ModeOf(harness.dir.File("data/")), -1);
+  EXPECT_EQ(FileMode(harness.dir.File("data/")), -1);
 }
 
 TEST(HeartlineApp, ARunEndedBeforeTheProfilesWereReadNeverWritesOverThem) {

@@ -1,10 +1,13 @@
 #include "game/GameFixtures.h"
 
 #include <png.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <system_error>
 #include <vector>
 
@@ -110,6 +113,18 @@ int RunGameFrames(AppHarness& harness, const std::function<bool(CHeartlineApp& a
   app.SetString("Startup", "InstallPath", harness.dir.Path().c_str());
   FrameWork hook(app, work);
   return app.Main({"heartline"});
+}
+
+std::string FirstSaveGolden() {
+  std::ifstream in(std::string(HEARTLINE_TEST_FIXTURES) + "/game/first_save_config.ini", std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+int FileMode(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 ? static_cast<int>(info.st_mode & 07777) : -1;
 }
 
 bool WriteStatusFont(const TempDir& dir) {

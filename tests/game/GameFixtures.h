@@ -46,6 +46,12 @@ class CHeartlineApp;
 int RunGameFrames(AppHarness& harness, const std::function<bool(CHeartlineApp& app, int frame)>& work,
                   const std::string& options = "");
 
+/// The profile store's first save into an empty folder, as the committed
+/// golden file holds it.
+std::string FirstSaveGolden();
+/// A file's permission bits, or -1 when it does not exist.
+int FileMode(const std::string& path);
+
 /// The status texts' font, "COMMON/Eurostile Bold.ttf", as a copy of
 /// Debian's DejaVu Sans (package fonts-dejavu-core). False when it is absent.
 bool WriteStatusFont(const TempDir& dir);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/CxGameRoomRegistrar.h"
+#include "game/RunHeartline.h"
 #include "support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -21,29 +22,6 @@ namespace {
 
 constexpr int kFramesPerRoom = 300;
 constexpr int kStepMs = 16;
-
-// Runs heartline with args; its standard error lands in errors.
-int RunHeartline(const std::vector<std::string>& args, const TempDir& home, std::string* errors) {
-  const std::string errorFile = home.File("stderr.txt");
-  const pid_t pid = fork();
-  if (pid == 0) {
-    setenv("XDG_RUNTIME_DIR", home.Path().c_str(), 1);
-    setenv("XDG_CONFIG_HOME", home.Path().c_str(), 1);
-    setenv("XDG_DATA_HOME", home.Path().c_str(), 1);
-    std::string exe = HEARTLINE_EXE;
-    std::vector<std::string> copy = args;
-    std::vector<char*> argv{exe.data()};
-    for (std::string& a : copy) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    if (!freopen(errorFile.c_str(), "w", stderr) || !freopen("/dev/null", "w", stdout)) _exit(126);
-    execv(exe.c_str(), argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  *errors = home.Read("stderr.txt");
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // The registered rooms whose folder the pack has, in registration order.
 std::vector<std::string> RoomsIn(const std::string& pack) {
@@ -88,7 +66,7 @@ Tour RunTour(const std::string& pack, const std::vector<std::string>& remove = {
                                 "--fixed-step", std::to_string(kStepMs), "--frames", std::to_string(frames),
                                 "--set", "Engine/TraceFileMisses=1", "--set", "Startup/SkipCredits=1", "--set",
                                 "Engine/MaxErrorCount=1"},
-                               home, &tour.errors);
+                               home, &tour.errors, {}, 120);
   std::istringstream lines(tour.errors);
   std::vector<std::string> visited;
   bool done = false;

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "game/GameFixtures.h"
+#include "game/RunHeartline.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -20,37 +22,9 @@ namespace {
 // Runs heartline headless for a few frames with the user's data folder at
 // dataHome; its standard error lands in errors.
 int RunWithDataHome(const std::string& dataHome, const TempDir& home, std::string* errors) {
-  const std::string errorFile = home.File("stderr.txt");
-  const pid_t pid = fork();
-  if (pid == 0) {
-    setenv("XDG_RUNTIME_DIR", home.Path().c_str(), 1);
-    setenv("XDG_CONFIG_HOME", home.Path().c_str(), 1);
-    setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
-    std::vector<std::string> args{HEARTLINE_EXE, "--headless", "--frames", "5", "--fixed-step", "16",
-                                  "--data", HEARTLINE_CONTENT_DIR, "--options", home.File("Heartline.ini")};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    if (!freopen(errorFile.c_str(), "w", stderr) || !freopen("/dev/null", "w", stdout)) _exit(126);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  *errors = home.Read("stderr.txt");
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string Golden() {
-  std::ifstream in(std::string(HEARTLINE_TEST_FIXTURES) + "/game/first_save_config.ini", std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-int ModeOf(const std::string& path) {
-  struct stat info {};
-  return stat(path.c_str(), &info) == 0 ? static_cast<int>(info.st_mode & 07777) : -1;
+  return RunHeartline({"--headless", "--frames", "5", "--fixed-step", "16", "--data", HEARTLINE_CONTENT_DIR, "--options",
+                       home.File("Heartline.ini")},
+                      home, errors, {"XDG_DATA_HOME=" + dataHome});
 }
 
 std::vector<std::string> Entries(const std::string& folder) {
@@ -71,9 +45,9 @@ TEST(SaveFolder, AFirstRunWritesTheFirstStoreAndALaterRunKeepsThePlayersEdits) {
   std::string errors;
   ASSERT_EQ(RunWithDataHome(dataHome.Path(), home, &errors), 0) << errors;
   const std::string folder = "Brightwell/Heartline/";
-  EXPECT_EQ(dataHome.Read(folder + "config.ini"), Golden());
-  EXPECT_EQ(ModeOf(dataHome.File("Brightwell")), 0700);
-  EXPECT_EQ(ModeOf(dataHome.File(folder)), 0700);
+  EXPECT_EQ(dataHome.Read(folder + "config.ini"), FirstSaveGolden());
+  EXPECT_EQ(FileMode(dataHome.File("Brightwell")), 0700);
+  EXPECT_EQ(FileMode(dataHome.File(folder)), 0700);
   EXPECT_EQ(Entries(dataHome.File(folder)), std::vector<std::string>{"config.ini"});  // no temporary left
 
   // The player edits the file by hand.
