@@ -117,3 +117,43 @@ function(elk_write_layer_map path)
   endforeach()
   file(WRITE "${path}" "${text}")
 endfunction()
+
+# elk_module(NAME OBJECTS <object library> [LIBS ...])
+# A backend the game loads on its first use (platform/modules): the object
+# library's objects and only the outside libraries behind them. The engine's
+# symbols come from the executable that loads the module, which therefore
+# exports them (elk_loads_modules). Modules land in ELK_MODULE_BUILD_DIR,
+# beside the game's executable.
+function(elk_module name)
+  cmake_parse_arguments(ARG "" "OBJECTS" "LIBS" ${ARGN})
+  set_target_properties(${ARG_OBJECTS} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  add_library(${name} MODULE $<TARGET_OBJECTS:${ARG_OBJECTS}>)
+  set_target_properties(${name} PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY "${ELK_MODULE_BUILD_DIR}")
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  elk_apply_standard(${name})
+  set_property(GLOBAL APPEND PROPERTY ELK_MODULES ${name})
+endfunction()
+
+# elk_loads_modules(TARGET...)
+# Executables that load modules export the engine's symbols to them and
+# are built after them. They hold the whole engine, not only the parts
+# they call themselves: a module may use a routine nothing else in the
+# executable does (the SDL window feeds the message queue).
+function(elk_loads_modules)
+  get_property(modules GLOBAL PROPERTY ELK_MODULES)
+  get_property(layers GLOBAL PROPERTY ELK_LAYER_TARGETS)
+  set(engine "")
+  foreach(layer IN LISTS layers)
+    get_target_property(type ${layer} TYPE)
+    if(layer MATCHES "^elk_" AND type STREQUAL "STATIC_LIBRARY" AND NOT layer STREQUAL "elk_test_support")
+      list(APPEND engine $<TARGET_FILE:${layer}>)
+    endif()
+  endforeach()
+  foreach(target IN LISTS ARGN)
+    set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
+    target_link_options(${target} PRIVATE "LINKER:--whole-archive" ${engine} "LINKER:--no-whole-archive")
+    if(modules)
+      add_dependencies(${target} ${modules})
+    endif()
+  endforeach()
+endfunction()

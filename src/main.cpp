@@ -11,18 +11,15 @@
 #include "game/CommandLine.h"
 #include "game/HeartlineStartup.h"
 #include "game/PackCheck.h"
-#include "platform/ffmpeg/FfmpegMovie.h"
 #include "platform/null/NullAudio.h"
 #include "platform/null/NullClock.h"
 #include "platform/null/NullScreen.h"
 #include "platform/null/NullWindow.h"
-#include "platform/posix/CupsPrinter.h"
+#include "platform/modules/MovieModule.h"
+#include "platform/modules/PrinterModule.h"
+#include "platform/modules/WindowModule.h"
 #include "platform/posix/PosixClock.h"
 #include "platform/posix/PosixSystem.h"
-#include "platform/sdl/SdlAudio.h"
-#include "platform/sdl/SdlClipboard.h"
-#include "platform/sdl/SdlScreen.h"
-#include "platform/sdl/SdlWindow.h"
 
 int main(int argc, char** argv) {
   const std::vector<std::string> words(argv, argv + argc);
@@ -36,7 +33,7 @@ int main(int argc, char** argv) {
     std::fputs(CommandLineUsage(), stdout);
     return 0;
   }
-  if (options.checkData) return RunPackCheck(options.dataDir, &ElkRegisterFfmpegMovieDrivers, stdout, stderr);
+  if (options.checkData) return RunPackCheck(options.dataDir, &ElkRegisterMovieModule, stdout, stderr);
 
   HeartlineBackends backends;
   PosixSystem system("Heartline");
@@ -44,37 +41,37 @@ int main(int argc, char** argv) {
   PosixClock realClock;
   NullClock steppedClock(0x00100000u, static_cast<uint32_t>(options.fixedStepMs));
   backends.clock = options.fixedStepMs > 0 ? static_cast<CxClock*>(&steppedClock) : &realClock;
-  // Movies (Bink 1, Smacker and the project's animated PNGs) decode through FFmpeg.
-  backends.installMovieDrivers = &ElkRegisterFfmpegMovieDrivers;
+  // Movies (Bink 1, Smacker and the project's animated PNGs) decode through
+  // FFmpeg, loaded when the first movie opens.
+  backends.installMovieDrivers = &ElkRegisterMovieModule;
 
   // Headless runs (tests, scripts) use a window that exists only as a
   // message queue, the built-in printer (none), clipboard (in memory) and
   // key state (no key held), and mix sound by the clock, unheard unless it
-  // is written to a file. A player's run opens the real ones.
+  // is written to a file. A player's run opens the real ones, from the SDL
+  // module; the printer's module loads when it is first asked.
   NullWindow nullWindow;
   NullScreen nullScreen;
   NullAudio nullAudio;
-  std::unique_ptr<SdlWindow> sdlWindow;
-  std::unique_ptr<SdlScreen> sdlScreen;
-  std::unique_ptr<SdlAudio> sdlAudio;
-  CupsPrinter cupsPrinter;
-  SdlClipboard sdlClipboard;
-  SdlKeyState sdlKeyState;
+  std::unique_ptr<ElkWindowBackends> sdl;
+  ModulePrinter printer;
   if (options.headless) {
     backends.window = &nullWindow;
     backends.screen = &nullScreen;
     backends.audio = &nullAudio;
     if (!options.audioOutFile.empty()) nullAudio.CaptureTo(options.audioOutFile);
   } else {
-    sdlWindow = std::make_unique<SdlWindow>();
-    sdlScreen = std::make_unique<SdlScreen>(sdlWindow.get());
-    sdlAudio = std::make_unique<SdlAudio>();
-    backends.window = sdlWindow.get();
-    backends.screen = sdlScreen.get();
-    backends.audio = sdlAudio.get();
-    backends.printer = &cupsPrinter;
-    backends.clipboard = &sdlClipboard;
-    backends.keyState = &sdlKeyState;
+    sdl = ElkLoadWindowBackends(&error);
+    if (!sdl) {
+      std::fprintf(stderr, "heartline: %s\n", error.c_str());
+      return 2;
+    }
+    backends.window = sdl->Window();
+    backends.screen = sdl->Screen();
+    backends.audio = sdl->Audio();
+    backends.printer = &printer;
+    backends.clipboard = sdl->Clipboard();
+    backends.keyState = sdl->KeyState();
   }
 
   std::unique_ptr<HeartlineRun> run = StartHeartline(options, backends, &error);

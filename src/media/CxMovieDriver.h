@@ -62,6 +62,9 @@ public:
   virtual void Command(const char* name, void* argument);
   virtual void Spare() {}
   virtual void* GetHandle() const { return nullptr; }
+  /// Frames the decoder produced since Open, a measure of the work done
+  /// (what decoding only when due saves); 0 for a driver that does not count.
+  virtual int FramesDecoded() const { return 0; }
 
   // A sprite's picture.
   int GetPictureError() const override { return GetError(); }

@@ -22,7 +22,7 @@
 #include "graphics/CxScreenSurface.h"
 #include "graphics/CxTgaCodec.h"
 #include "platform/null/NullPrinter.h"
-#include "platform/posix/CupsPrinter.h"
+#include "platform/modules/PrinterModule.h"
 #include "script/CxLuaEngine.h"
 #include "support/AppHarness.h"
 #include "support/TestSupport.h"
@@ -521,15 +521,18 @@ TEST_F(Printing, DefaultPrinterNameFitsOrTellsTheLengthNeeded) {
   EXPECT_FALSE(ElkGetDefaultPrinter(buffer, nullptr));
 }
 
-// CUPS without a server (no printer on this machine, as on CI): no default
-// printer, so printing fails the way it does with no printer installed.
+// CUPS without a server (no printer on this machine, as on CI), reached
+// through its module as the game does: no default printer, so printing
+// fails the way it does with no printer installed.
 TEST_F(Printing, CupsWithoutAServerHasNoDefaultPrinter) {
   const std::string socket = dir.File("no-cupsd.sock");
   setenv("CUPS_SERVER", socket.c_str(), 1);
   unsetenv("LPDEST");
   unsetenv("PRINTER");
-  CupsPrinter cups;
+  ModulePrinter cups;
+  EXPECT_FALSE(cups.IsLoaded());
   EXPECT_EQ(cups.DefaultPrinter(), "");
+  EXPECT_TRUE(cups.IsLoaded());
   EXPECT_FALSE(cups.PrintPdf("NoSuchPrinter", "%PDF-1.4\n", "Printout", true));
   ElkSetPrinterPort(&cups);
   ErrorRecorder errors(true);
@@ -539,6 +542,28 @@ TEST_F(Printing, CupsWithoutAServerHasNoDefaultPrinter) {
   ASSERT_EQ(errors.Reports().size(), 1u);
   EXPECT_EQ(errors.Reports()[0].text, "GetPrinterDC() Failed");
   unsetenv("CUPS_SERVER");
+}
+
+// Without its module the printer is simply absent: the log says which
+// module is missing and where it was looked for, and printing fails as
+// with no printer installed.
+TEST_F(Printing, AMissingPrinterModuleMeansNoPrinter) {
+  LogCapture log;
+  ModulePrinter printer({dir.Path()});
+  EXPECT_EQ(printer.DefaultPrinter(), "");
+  EXPECT_FALSE(printer.IsLoaded());
+  EXPECT_TRUE(log.Contains("Could not load heartline_cups.so: not found in " + dir.Path()));
+  EXPECT_FALSE(printer.PrintPdf("Any", "%PDF-1.4\n", "Printout", true));
+  ElkSetPrinterPort(&printer);
+  ErrorRecorder errors(true);
+  CxDrawSurface picture;
+  ASSERT_EQ(picture.Create(4, 4, 32), 0);
+  EXPECT_EQ(ElkPrintSurface(&picture, true), kErrPrinter);
+  ElkSetPrinterPort(nullptr);
+  // Said once, not at every use.
+  int said = 0;
+  for (const std::string& line : log.Lines()) said += line.find("heartline_cups.so") != std::string::npos;
+  EXPECT_EQ(said, 1);
 }
 
 // ---------------------------------------------------------------------------

@@ -18,7 +18,7 @@
 #include "graphics/CxDrawSurface.h"
 #include "graphics/CxTgaCodec.h"
 #include "media/CxWavInfo.h"
-#include "platform/ffmpeg/FfmpegMovie.h"
+#include "platform/modules/MovieModule.h"
 #include "support/MovieWriter.h"
 #include "support/PngWriter.h"
 #include "support/TestSupport.h"
@@ -156,7 +156,7 @@ CheckRun RunCheck(const std::string& dir) {
   size_t outSize = 0, errSize = 0;
   std::FILE* out = open_memstream(&outText, &outSize);
   std::FILE* err = open_memstream(&errText, &errSize);
-  run.exitCode = RunPackCheck(dir, &ElkRegisterFfmpegMovieDrivers, out, err);
+  run.exitCode = RunPackCheck(dir, &ElkRegisterMovieModule, out, err);
   std::fclose(out);
   std::fclose(err);
   run.out.assign(outText, outSize);
@@ -327,7 +327,7 @@ TEST(PackCheck, TheCheckerLeavesTheFileSystemsAndErrorsAsItFoundThem) {
   pack.Write(dir);
   const int mounts = ElkFileSystems().Count();
   const int errors = ElkGetErrorCount();
-  EXPECT_FALSE(CheckPack(dir.Path(), &ElkRegisterFfmpegMovieDrivers).empty());
+  EXPECT_FALSE(CheckPack(dir.Path(), &ElkRegisterMovieModule).empty());
   EXPECT_EQ(ElkMovieDriverCount(), 0);
   EXPECT_EQ(ElkFileSystems().Count(), mounts);
   EXPECT_EQ(ElkGetErrorCount(), errors);

@@ -9,7 +9,7 @@
 #include "graphics/CxDrawSurface.h"
 #include "graphics/CxSprite.h"
 #include "media/CxMovieDriver.h"
-#include "platform/ffmpeg/FfmpegMovie.h"
+#include "platform/modules/MovieModule.h"
 #include "support/MovieWriter.h"
 #include "support/TestSupport.h"
 
@@ -19,7 +19,7 @@ const std::vector<uint32_t> kColours = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFF
 
 class SpriteMovie : public ::testing::Test {
 protected:
-  void SetUp() override { ElkRegisterFfmpegMovieDrivers(); }
+  void SetUp() override { ElkRegisterMovieModule(); }
   void TearDown() override { ElkUnregisterMovieDrivers("*"); }
   std::string Apng(const std::string& name, const std::vector<uint32_t>& colours) {
     ApngRecipe recipe;

@@ -16,12 +16,15 @@
 #include "graphics/CxDrawText.h"
 #include "media/CxAudioSubTitle.h"
 #include "media/CxMovieDriver.h"
-#include "platform/ffmpeg/FfmpegMovie.h"
+#include "platform/modules/MovieModule.h"
 #include "support/MovieWriter.h"
 
 namespace {
 
 const std::vector<uint32_t> kColours = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};
+
+// An open function for registry tests that never open anything.
+std::unique_ptr<CxMovieDriver> OpenNothing(const char*, int) { return nullptr; }
 
 // The main loop of these tests: each iteration moves the manual clock, runs
 // what the test scripted for it, then the idle functions. It gives up after
@@ -56,7 +59,7 @@ class MovieWorld {
 public:
   MovieWorld() {
     CxDisplayTree::SetUp(CxSize{800, 600}, 1);
-    ElkRegisterFfmpegMovieDrivers();
+    ElkRegisterMovieModule();
     loop.clock = &sound.clock;
     ElkSetModalLoopHost(&loop);
   }
@@ -208,11 +211,11 @@ INSTANTIATE_TEST_SUITE_P(
                    ErrorRecorder errors(true);
                    ElkUnregisterMovieDrivers("*");
                    for (int i = 0; i < 21; ++i)
-                     EXPECT_EQ(ElkRegisterMovieDriver((".d" + std::to_string(i)).c_str(), &ElkOpenBinkMovie, 0), 0);
+                     EXPECT_EQ(ElkRegisterMovieDriver((".d" + std::to_string(i)).c_str(), &OpenNothing, 0), 0);
                    EXPECT_EQ(ElkMovieDriverCount(), 20);
                    EXPECT_FALSE(ElkHasMovieDriver("x.d20"));
                    EXPECT_TRUE(errors.Reports().empty());
-                   EXPECT_EQ(ElkRegisterMovieDriver("smk", &ElkOpenSmackerMovie, 0), 16);
+                   EXPECT_EQ(ElkRegisterMovieDriver("smk", &OpenNothing, 0), 16);
                    ASSERT_EQ(errors.Reports().size(), 1u);
                    EXPECT_EQ(errors.Reports()[0].text, "Extension MUST include the period as in '.smk'");
                  }},
@@ -276,7 +279,7 @@ TEST(MovieFrames, FramesAreDecodedOnlyWhenDue) {
   ErrorRecorder errors;
   CxMovie movie;
   ASSERT_EQ(movie.Open(world.Movie("slow.apng", kColours, 100).c_str(), nullptr), 0);
-  auto* driver = dynamic_cast<FfmpegMovie*>(movie.GetDriver());
+  CxMovieDriver* driver = movie.GetDriver();
   ASSERT_TRUE(driver);
   movie.Play(false, false);
   const int decoded = driver->FramesDecoded();

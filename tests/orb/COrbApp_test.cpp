@@ -18,7 +18,7 @@
 #include "media/CxSound.h"
 #include "orb/COrbCreditsDialog.h"
 #include "orb/COrbDialog.h"
-#include "platform/ffmpeg/FfmpegMovie.h"
+#include "platform/modules/MovieModule.h"
 #include "platform/null/NullAudio.h"
 #include "script/CxEvent.h"
 #include "script/CxLuaEngine.h"
@@ -262,7 +262,7 @@ class OrbAppIntroTest : public OrbAppTest, public testing::WithParamInterface<In
 
 TEST_P(OrbAppIntroTest, IntroMoviesThatExistPlayInFileOrderBeforeTheFirstRoom) {
   const IntroCase& c = GetParam();
-  ElkRegisterFfmpegMovieDrivers();
+  ElkRegisterMovieModule();
   ApngRecipe recipe;
   recipe.width = 32;
   recipe.height = 24;
@@ -296,7 +296,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, OrbAppIntroTest,
                          [](const testing::TestParamInfo<IntroCase>& info) { return info.param.name; });
 
 TEST_F(OrbAppTest, PlayMovieFromAScriptReturnsWhenTheMovieHasEnded) {
-  ElkRegisterFfmpegMovieDrivers();
+  ElkRegisterMovieModule();
   ApngRecipe recipe;
   recipe.width = 32;
   recipe.height = 24;

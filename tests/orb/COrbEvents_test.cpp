@@ -26,7 +26,7 @@
 #include "media/CxWavInfo.h"
 #include "media/CxWave.h"
 #include "orb/COrbApp.h"
-#include "platform/ffmpeg/FfmpegMovie.h"
+#include "platform/modules/MovieModule.h"
 #include "platform/null/NullAudio.h"
 #include "orb/COrbCreditsDialog.h"
 #include "script/CxEvent.h"
@@ -163,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
 // "PlayMovie" in a sequence: the next line runs once the movie has played,
 // the movie shows centred above everything and the cursor hides meanwhile.
 TEST_F(OrbEventsTest, AMovieEventInASequenceHoldsTheNextLineForTheMoviesLength) {
-  ElkRegisterFfmpegMovieDrivers();
+  ElkRegisterMovieModule();
   ApngRecipe recipe;
   recipe.width = 40;
   recipe.height = 30;

@@ -21,7 +21,7 @@
 #include "orb/COrbSpriteDefinition.h"
 #include "orb/COrbSpriteEvent.h"
 #include "orb/OrbSpriteScriptFunctions.h"
-#include "platform/ffmpeg/FfmpegMovie.h"
+#include "platform/modules/MovieModule.h"
 #include "platform/null/NullAudio.h"
 #include "platform/null/NullClock.h"
 #include "script/CxEvent.h"
@@ -66,7 +66,7 @@ public:
     ElkSetAudioDevice(&audio);
     ASSERT_EQ(CxSound::Setup(soundOptions), 0);
     CxImageFilters::Register(".tga", &CxTgaCodec::Load, nullptr);
-    ElkRegisterFfmpegMovieDrivers();
+    ElkRegisterMovieModule();
     ASSERT_TRUE(ElkNewFileSystem("<Sprites>", dir.Path().c_str()));
     CxDisplayTree::SetUp(CxSize{200, 100}, 1);
     WriteStrip("still1.tga", 1, 32);

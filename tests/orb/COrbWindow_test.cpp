@@ -21,7 +21,7 @@
 #include "media/CxMovie.h"
 #include "orb/COrbApp.h"
 #include "orb/COrbButton.h"
-#include "platform/ffmpeg/FfmpegMovie.h"
+#include "platform/modules/MovieModule.h"
 #include "script/CxInterpolator.h"
 #include "script/CxLuaEngine.h"
 #include "support/AppHarness.h"
@@ -702,7 +702,7 @@ void WriteMovie(const TempDir& dir, const std::string& name) {
 }  // namespace
 
 TEST_F(OrbWindowTest, AmbientMoviesLoopBehindTheRoomWhileItIsLoaded) {
-  ElkRegisterFfmpegMovieDrivers();
+  ElkRegisterMovieModule();
   WriteMovie(harness.dir, "MainMenu/ambient.apng");
   harness.dir.Write("MainMenu/MainMenu.ini",
                     "[Options]\nSize=-1,-1\n[AmbientMovie0]\nFileName=MainMenu/ambient.bik\nPosition=5, 6\n"
@@ -748,7 +748,7 @@ class OrbWindowFadeTest : public OrbWindowTest, public testing::WithParamInterfa
 
 TEST_P(OrbWindowFadeTest, EntryFadePlaysWithTheRoomPausedWhenItsFileExists) {
   const FadeCase& c = GetParam();
-  ElkRegisterFfmpegMovieDrivers();
+  ElkRegisterMovieModule();
   harness.dir.Write("MainMenu/MainMenu.ini", "[Options]\nSize=-1,-1\n");
   RoomApp app(harness.Descriptor());
   app.firstRoom = "Other";  // MainMenu comes once the window is active, so activation cannot resume it

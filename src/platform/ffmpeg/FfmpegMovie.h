@@ -58,8 +58,7 @@ public:
   double GetFrameDuration() const;
   /// Whether converted frames are being kept (see above).
   bool IsCaching() const;
-  /// Frames the decoder produced since Open (a measure of the work done).
-  int FramesDecoded() const;
+  int FramesDecoded() const override;
   /// Whether the sound track plays through a mixer voice right now.
   bool IsSoundPlaying() const;
   /// Whether the sound track was given up after a malformed packet.
