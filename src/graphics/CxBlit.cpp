@@ -494,6 +494,13 @@ CxBlitRowFn PickVector(const CxBlitJob& j, CxBlitIsa isa, const char** name) {
     if (avx2) return g6 ? &Rows<&Row32To16<elk_simd::Blend32To16Avx2, true>> : &Rows<&Row32To16<elk_simd::Blend32To16Avx2, false>>;
     return g6 ? &Rows<&Row32To16<elk_simd::Blend32To16Sse2, true>> : &Rows<&Row32To16<elk_simd::Blend32To16Sse2, false>>;
   }
+  if (j.src.bpp == 32 && j.dst.bpp == 16 && j.formula == CxBlitFormula::kMode && j.mode == kBlitCopy &&
+      Aligned(j.src, 4) && Aligned(j.dst, 2) && (j.dst.format == kPixel565 || j.dst.format == kPixel555)) {
+    const bool g6 = j.dst.format == kPixel565;
+    *name = avx2 ? "copy32to16/avx2" : "copy32to16/sse2";
+    if (avx2) return g6 ? &Rows<&Row32To16<elk_simd::Copy32To16Avx2, true>> : &Rows<&Row32To16<elk_simd::Copy32To16Avx2, false>>;
+    return g6 ? &Rows<&Row32To16<elk_simd::Copy32To16Sse2, true>> : &Rows<&Row32To16<elk_simd::Copy32To16Sse2, false>>;
+  }
   if (j.src.bpp == 16 && j.dst.bpp == 16 && j.src.format == j.dst.format && ElkIsPlain16(j.src.format) &&
       j.formula == CxBlitFormula::kMode && j.mode == kBlitCopy && (keyed || UsedBits16(j.src.format) != 0xFFFF) &&
       Aligned(j.src, 2) && Aligned(j.dst, 2)) {

@@ -109,6 +109,10 @@ void Copy16Avx2(const uint16_t* s, uint16_t* d, int n, int64_t key, uint16_t use
 /// 32-bit source onto 565 (green6 true) or 555, integer blend, optional key.
 void Blend32To16Sse2(const uint32_t* s, uint16_t* d, int n, int64_t key, bool green6);
 void Blend32To16Avx2(const uint32_t* s, uint16_t* d, int n, int64_t key, bool green6);
+/// Plain copies from 32 bits to 565 (green6) or 555, skipping key pixels
+/// (key −1: none); alpha is dropped.
+void Copy32To16Sse2(const uint32_t* s, uint16_t* d, int n, int64_t key, bool green6);
+void Copy32To16Avx2(const uint32_t* s, uint16_t* d, int n, int64_t key, bool green6);
 void CopyRowsSse2(const uint8_t* src, ptrdiff_t srcPitch, uint8_t* dst, ptrdiff_t dstPitch, size_t bytes, int rows);
 void CopyRowsAvx2(const uint8_t* src, ptrdiff_t srcPitch, uint8_t* dst, ptrdiff_t dstPitch, size_t bytes, int rows);
 void Fill32Sse2(uint8_t* first, int pitch, int n, int rows, uint32_t value);
@@ -139,6 +143,11 @@ inline uint32_t ElkAdd32Pixel(uint32_t s, uint32_t d) {
 }
 
 /// 32-bit colour onto a 565 (green6) or 555 pixel by the integer blend.
+/// One 32-bit pixel narrowed to 565 (green6) or 555, alpha dropped.
+inline uint16_t ElkCopy32To16Pixel(uint32_t s, bool green6) {
+  return green6 ? static_cast<uint16_t>(((s >> 8) & 0xF800) | ((s >> 5) & 0x07E0) | ((s >> 3) & 0x1F))
+                : static_cast<uint16_t>(((s >> 9) & 0x7C00) | ((s >> 6) & 0x03E0) | ((s >> 3) & 0x1F));
+}
 inline uint16_t ElkBlend32To16Pixel(uint32_t s, uint16_t d, bool green6) {
   const uint32_t a = s >> 24;
   const int gBits = green6 ? 6 : 5;

@@ -158,6 +158,39 @@ void Blend32To16Avx2(const uint32_t* s, uint16_t* d, int n, int64_t key, bool gr
   if (i < n) Blend32To16Sse2(s + i, d + i, n - i, key, green6);
 }
 
+void Copy32To16Avx2(const uint32_t* s, uint16_t* d, int n, int64_t key, bool green6) {
+  const __m256i rMask = _mm256_set1_epi32(green6 ? 0xF800 : 0x7C00);
+  const __m256i gMask = _mm256_set1_epi32(green6 ? 0x07E0 : 0x03E0);
+  const __m256i bMask = _mm256_set1_epi32(0x001F);
+  const __m128i rShift = _mm_cvtsi32_si128(green6 ? 8 : 9);
+  const __m128i gShift = _mm_cvtsi32_si128(green6 ? 5 : 6);
+  const bool keyed = key != -1;
+  const __m256i vkey = _mm256_set1_epi32(static_cast<int>(static_cast<uint32_t>(key)));
+  auto narrow = [&](__m256i p) {
+    return _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(_mm256_srl_epi32(p, rShift), rMask),
+                                           _mm256_and_si256(_mm256_srl_epi32(p, gShift), gMask)),
+                           _mm256_and_si256(_mm256_srli_epi32(p, 3), bMask));
+  };
+  // packus works within 128-bit lanes; this puts the sixteen lanes back in order.
+  auto pack = [](__m256i lo, __m256i hi) { return _mm256_permute4x64_epi64(_mm256_packus_epi32(lo, hi), 0xD8); };
+  auto packMask = [](__m256i lo, __m256i hi) { return _mm256_permute4x64_epi64(_mm256_packs_epi32(lo, hi), 0xD8); };
+  int i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m256i s0 = Load(s + i), s1 = Load(s + i + 8);
+    const __m256i packed = pack(narrow(s0), narrow(s1));
+    if (!keyed) {
+      Store(d + i, packed);
+      continue;
+    }
+    const __m256i skip = packMask(_mm256_cmpeq_epi32(s0, vkey), _mm256_cmpeq_epi32(s1, vkey));
+    const uint32_t ms = static_cast<uint32_t>(_mm256_movemask_epi8(skip));
+    if (ms == kAll) continue;
+    Store(d + i, ms == 0 ? packed : Select(skip, Load(d + i), packed));
+  }
+  for (; i < n; ++i)
+    if (!keyed || s[i] != static_cast<uint32_t>(key)) d[i] = ElkCopy32To16Pixel(s[i], green6);
+}
+
 void CopyRowsAvx2(const uint8_t* src, ptrdiff_t srcPitch, uint8_t* dst, ptrdiff_t dstPitch, size_t bytes, int rows) {
   for (int r = 0; r < rows; ++r, src += srcPitch, dst += dstPitch) {
     if (bytes > 512) {

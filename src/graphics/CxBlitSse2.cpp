@@ -160,6 +160,39 @@ void Blend32To16Sse2(const uint32_t* s, uint16_t* d, int n, int64_t key, bool gr
     if (!keyed || s[i] != static_cast<uint32_t>(key)) d[i] = ElkBlend32To16Pixel(s[i], d[i], green6);
 }
 
+void Copy32To16Sse2(const uint32_t* s, uint16_t* d, int n, int64_t key, bool green6) {
+  // Each channel's top bits moved straight to its place in the 16-bit pixel.
+  const __m128i rMask = _mm_set1_epi32(green6 ? 0xF800 : 0x7C00);
+  const __m128i gMask = _mm_set1_epi32(green6 ? 0x07E0 : 0x03E0);
+  const __m128i bMask = _mm_set1_epi32(0x001F);
+  const __m128i rShift = _mm_cvtsi32_si128(green6 ? 8 : 9);
+  const __m128i gShift = _mm_cvtsi32_si128(green6 ? 5 : 6);
+  const bool keyed = key != -1;
+  const __m128i vkey = _mm_set1_epi32(static_cast<int>(static_cast<uint32_t>(key)));
+  auto narrow = [&](__m128i p) {
+    const __m128i v = _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_srl_epi32(p, rShift), rMask),
+                                                _mm_and_si128(_mm_srl_epi32(p, gShift), gMask)),
+                                   _mm_and_si128(_mm_srli_epi32(p, 3), bMask));
+    // Sign-extend the low half so the signed pack keeps all sixteen bits.
+    return _mm_srai_epi32(_mm_slli_epi32(v, 16), 16);
+  };
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m128i s0 = Load(s + i), s1 = Load(s + i + 4);
+    const __m128i packed = _mm_packs_epi32(narrow(s0), narrow(s1));
+    if (!keyed) {
+      Store(d + i, packed);
+      continue;
+    }
+    const __m128i skip = _mm_packs_epi32(_mm_cmpeq_epi32(s0, vkey), _mm_cmpeq_epi32(s1, vkey));
+    const int ms = _mm_movemask_epi8(skip);
+    if (ms == 0xFFFF) continue;
+    Store(d + i, ms == 0 ? packed : Select(skip, Load(d + i), packed));
+  }
+  for (; i < n; ++i)
+    if (!keyed || s[i] != static_cast<uint32_t>(key)) d[i] = ElkCopy32To16Pixel(s[i], green6);
+}
+
 void CopyRowsSse2(const uint8_t* src, ptrdiff_t srcPitch, uint8_t* dst, ptrdiff_t dstPitch, size_t bytes, int rows) {
   for (int r = 0; r < rows; ++r, src += srcPitch, dst += dstPitch) {
     if (bytes > 512) {

@@ -177,6 +177,7 @@ const BlitCase kCases[] = {
     {k8, k555, 10, true, true},   {k8, kBgr, 0, false, true},   {k8, k4444, 0, false, true},
     {k8, k32, 0, true, true},     {k8, k24, 3, false, true},    {k8, k8, 0, true, false},
     {k32, k32, 2, false, false},  {k32, k565, 9, false, false}, {k32, k32, 19, true, false},
+    {k32, k555, 0, false, true},  {k32, k555, 0, true, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Pairs, DedicatedMatchesGeneral, testing::ValuesIn(kCases), CaseName);
