@@ -152,8 +152,10 @@ void COrbButton::OnTimer(CxTimerCallBack* timer) {
     m_rolloverTimer.Stop();
     PlayRolloverSound();
   } else if (timer == &m_flashTimer) {
-    if (IsHighlighted()) UnHighlight();
-    else Highlight();
+    if (IsHighlighted())
+      UnHighlight();
+    else
+      Highlight();
   }
 }
 
@@ -165,7 +167,16 @@ void COrbButton::PlayRolloverSound() {
 }
 
 void COrbButton::SetRolloverSound(std::unique_ptr<CxWave> sound, int pause) {
-  if (sound) m_rolloverSound = std::move(sound);
+  if (sound) {
+    m_ownedRollover = std::move(sound);
+    m_rolloverSound = m_ownedRollover.get();
+  }
+  if (pause > 0) m_rolloverPause = pause;
+}
+
+void COrbButton::BorrowRolloverSound(CxWave* sound, int pause) {
+  m_rolloverSound = sound;
+  m_ownedRollover.reset();
   if (pause > 0) m_rolloverPause = pause;
 }
 

@@ -63,7 +63,10 @@ public:
   /// Takes sound when not nullptr (the button owns it) and the pause only
   /// when above 0 (ms after the mouse came).
   void SetRolloverSound(std::unique_ptr<CxWave> sound, int pause);
-  CxWave* GetRolloverSound() const { return m_rolloverSound.get(); }
+  /// The same with a sound the caller keeps owning (nullptr: none); it must
+  /// outlive its use here or be replaced first. A sound the button owned goes.
+  void BorrowRolloverSound(CxWave* sound, int pause);
+  CxWave* GetRolloverSound() const { return m_rolloverSound; }
   int GetRolloverPause() const { return m_rolloverPause; }
   /// Toggles the highlight every period ms, the first time one period from now.
   void StartFlash(int period);
@@ -99,8 +102,9 @@ private:
   CxString m_onClick, m_onMouseEnter, m_onMouseLeave;
   int m_cursor = -1;
   int m_savedCursor = -1;
-  std::unique_ptr<CxWave> m_rolloverSound;
-  int m_rolloverPause = -1;  // −1: the rollover timer never fires
+  std::unique_ptr<CxWave> m_ownedRollover;
+  CxWave* m_rolloverSound = nullptr;  // m_ownedRollover, or borrowed from the caller
+  int m_rolloverPause = -1;           // −1: the rollover timer never fires
 };
 
 /// A button made from its definition (a room's, "orb.ini"'s or a dialog's):
