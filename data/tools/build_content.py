@@ -8,7 +8,8 @@
 What it makes (each source table says more):
   files/        copied as they are (INI, .xni, Lua; Lua is syntax-checked with luac5.1)
   pictures.tsv  SVG templates in art/ rendered by rsvg-convert, joined into strips by Pillow
-  sounds.tsv    effects synthesised by sox
+  sounds.tsv    effects synthesised by sox; an ".mp3" output is then encoded by lame
+  music.tsv     tunes: note lists in music/ rendered by notesynth.py, encoded by lame
   fonts.tsv     fonts copied from Debian packages, with their copyright files
 
 Beside the content the pack holds its own lists: "pack-manifest.tsv" (copied
@@ -42,6 +43,9 @@ import time
 from pathlib import Path
 
 from PIL import Image, __version__ as PILLOW_VERSION
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+import notesynth  # noqa: E402
 
 DATA = Path(__file__).resolve().parent.parent
 SRC = DATA / "src"
@@ -256,14 +260,44 @@ def picture_jobs(salt):
             values = frame_parameters(parsed, sets, frame, where)
             values.update({"w": str(width), "h": str(height), "frame": str(frame), "frames": str(frames)})
             svgs.append(fill_template(template, values, where).encode("utf-8"))
+        # Layers drawn over each frame: "layerN=TEMPLATE X Y W H" (N from 1),
+        # filled with the frame's values; one drawing serves several pictures.
+        layers = []
+        for frame in range(frames):
+            values = frame_parameters(parsed, sets, frame, where)
+            values.update({"w": str(width), "h": str(height), "frame": str(frame), "frames": str(frames)})
+            drawn = []
+            for n in range(1, 10):
+                spec = values.get(f"layer{n}")
+                if not spec:
+                    break
+                words = spec.split()
+                if len(words) != 5 or not all(w.lstrip("-").isdigit() for w in words[1:]):
+                    raise ContentError(f"{where}: layer{n} needs TEMPLATE X Y W H")
+                layer_path = SRC / "art" / words[0]
+                if not layer_path.is_file():
+                    raise ContentError(f"{where}: no template art/{words[0]}")
+                x, y, lw, lh = (int(w) for w in words[1:])
+                layer_values = dict(values, w=str(lw), h=str(lh))
+                svg = fill_template(layer_path.read_text(encoding="utf-8"), layer_values, where).encode("utf-8")
+                drawn.append((x, y, lw, lh, svg))
+            layers.append(drawn)
         tga = output.lower().endswith(".tga")
 
-        def make(svgs=svgs, width=width, height=height, tga=tga):
+        def render(svg, width, height):
+            png = run(["rsvg-convert", "-w", str(width), "-h", str(height), "-f", "png"], stdin=svg)
+            with Image.open(io.BytesIO(png)) as picture:
+                return picture.convert("RGBA")
+
+        def make(svgs=svgs, width=width, height=height, tga=tga, layers=layers):
             strip = Image.new("RGBA", (width * len(svgs), height), (0, 0, 0, 0))
             for index, svg in enumerate(svgs):
-                png = run(["rsvg-convert", "-w", str(width), "-h", str(height), "-f", "png"], stdin=svg)
-                with Image.open(io.BytesIO(png)) as frame:
-                    strip.paste(frame.convert("RGBA"), (index * width, 0))
+                frame = render(svg, width, height)
+                for x, y, lw, lh, layer in layers[index]:
+                    overlay = Image.new("RGBA", (width, height), (0, 0, 0, 0))
+                    overlay.paste(render(layer, lw, lh), (x, y))
+                    frame = Image.alpha_composite(frame, overlay)
+                strip.paste(frame, (index * width, 0))
             buffer = io.BytesIO()
             if tga:
                 strip.save(buffer, format="TGA", orientation=1)
@@ -272,8 +306,21 @@ def picture_jobs(salt):
             return buffer.getvalue()
 
         source = f"pictures.tsv: art/{template_name} {width}x{height}, {frames} frame{'s' if frames > 1 else ''}"
-        jobs.append(Job(output, digest(salt, "picture", output, width, height, tga, *svgs), make, source))
+        layer_parts = [part for drawn in layers for layer in drawn for part in layer]
+        jobs.append(Job(output, digest(salt, "picture", output, width, height, tga, *svgs, *layer_parts), make, source))
     return jobs
+
+
+# MP3: fixed options, so the same WAV gives the same bytes (mono, 96 kbit/s).
+LAME = ["lame", "--quiet", "-m", "m", "-b", "96"]
+
+
+def encode_mp3(wav):
+    with tempfile.TemporaryDirectory() as folder:
+        source, target = os.path.join(folder, "in.wav"), os.path.join(folder, "out.mp3")
+        Path(source).write_bytes(wav)
+        run(LAME + [source, target])
+        return Path(target).read_bytes()
 
 
 def sound_jobs(salt):
@@ -281,14 +328,41 @@ def sound_jobs(salt):
     for number, cells in read_table("sounds.tsv", (2, 2)):
         output, effects = cells
         arguments = shlex.split(effects)
+        mp3 = output.lower().endswith(".mp3")
 
-        def make(arguments=arguments):
+        def make(arguments=arguments, mp3=mp3):
             with tempfile.TemporaryDirectory() as folder:
                 path = os.path.join(folder, "out.wav")
                 run(["sox", "-R", "-D", "-n", "-r", "22050", "-b", "16", "-c", "1", path] + arguments)
-                return Path(path).read_bytes()
+                wav = Path(path).read_bytes()
+            return encode_mp3(wav) if mp3 else wav
 
-        jobs.append(Job(output, digest(salt, "sound", output, *arguments), make, "sounds.tsv: sox " + effects))
+        source = "sounds.tsv: sox " + effects + (" | " + " ".join(LAME) if mp3 else "")
+        jobs.append(Job(output, digest(salt, "sound", output, mp3, *arguments), make, source))
+    return jobs
+
+
+def music_jobs(salt):
+    jobs = []
+    for number, cells in read_table("music.tsv", (2, 2)):
+        output, notes = cells
+        path = SRC / "music" / notes
+        if not path.is_file():
+            raise ContentError(f"music.tsv:{number}: no note list music/{notes}")
+        text = path.read_text(encoding="utf-8")
+        try:
+            notesynth.parse(text)
+        except notesynth.NoteError as error:
+            raise ContentError(f"music/{notes}: {error}") from None
+        if not output.lower().endswith((".mp3", ".wav")):
+            raise ContentError(f"music.tsv:{number}: '{output}' must end in .mp3 or .wav")
+
+        def make(text=text, output=output):
+            wav = notesynth.wav_bytes(notesynth.render(text))
+            return encode_mp3(wav) if output.lower().endswith(".mp3") else wav
+
+        source = f"music.tsv: notesynth.py music/{notes}" + (" | " + " ".join(LAME) if output.endswith(".mp3") else "")
+        jobs.append(Job(output, digest(salt, "music", output, text), make, source))
     return jobs
 
 
@@ -345,11 +419,13 @@ def all_jobs():
         Path(__file__).read_bytes(),
         tool_version(["rsvg-convert", "--version"]),
         tool_version(["sox", "--version"]),
+        tool_version(["lame", "--version"]),
+        (Path(__file__).resolve().parent / "notesynth.py").read_bytes(),
         PILLOW_VERSION,
         # Text in pictures is set in these fonts.
         *[p.read_bytes() for p in sorted(Path("/usr/share/fonts/truetype/dejavu").glob("DejaVuSans*.ttf"))],
     )
-    jobs = file_jobs(salt) + picture_jobs(salt) + sound_jobs(salt) + font_jobs(salt)
+    jobs = file_jobs(salt) + picture_jobs(salt) + sound_jobs(salt) + music_jobs(salt) + font_jobs(salt)
     for job in jobs:
         if job.output.lower() in (MANIFEST.lower(), PROVENANCE.lower(), HASH_LIST.lower()):
             raise ContentError(f"'{job.output}' is a name the pack's own lists use")
