@@ -17,9 +17,7 @@ CxGameRoomRegistrar s_matchPhase("MatchPhase", &NewGameRoom);
 CxGameRoomRegistrar s_metaMap("MetaMap", &NewGameRoom);
 CxGameRoomRegistrar s_upgradeSelect("UpgradeSelect", &NewGameRoom);
 CxGameRoomRegistrar s_helpMenu("HelpMenu", &NewGameRoom);
-CxGameRoomRegistrar s_mainMenu("MainMenu", &NewGameRoom);
 CxGameRoomRegistrar s_optionsMenu("OptionsMenu", &NewGameRoom);
-CxGameRoomRegistrar s_playerMenu("PlayerMenu", &NewGameRoom);
 CxGameRoomRegistrar s_scoreMenu("ScoreMenu", &NewGameRoom);
 
 }  // namespace

@@ -61,22 +61,26 @@ TEST(BuiltContent, ARecordedHeadlessRunReplaysAndAChangedOneIsCaught) {
 
 TEST(BuiltContent, EveryMainMenuButtonOpensItsRoomAndBackReturns) {
   // Clicks replayed headless: move onto the button, press and release,
-  // let the room change run, then the same with the room's Back button.
+  // let the room change run, then the same with the room's way back. Play
+  // waits for a player: the profile replays show it opening the map.
   struct Case {
     const char* room;
-    int x, y;  // a point on the main menu's button
+    int x, y;          // a point on the main menu's button
+    int backX, backY;  // a point on the room's way back
   };
-  const Case cases[] = {{"MetaMap", 318, 275},    {"HelpMenu", 358, 330},   {"OptionsMenu", 218, 340},
-                        {"ScoreMenu", 310, 388}, {"PlayerMenu", 310, 440}};
+  const Case cases[] = {{"HelpMenu", 358, 330, 400, 443},
+                        {"OptionsMenu", 218, 340, 400, 443},
+                        {"ScoreMenu", 310, 388, 400, 443},
+                        {"PlayerMenu", 310, 440, 374, 520}};
   TempDir home;
   for (const Case& c : cases) {
     auto click = [](int x, int y) {
-      return "i +16 MouseMove x=" + std::to_string(x) + " y=" + std::to_string(y) + "\nr 5 16\ni +16 LDown x=" +
-             std::to_string(x) + " y=" + std::to_string(y) + " buttons=1\ni +16 LUp x=" + std::to_string(x) +
-             " y=" + std::to_string(y) + "\nr 30 16\n";
+      return "i +16 MouseMove x=" + std::to_string(x) + " y=" + std::to_string(y) +
+             "\nr 5 16\ni +16 LDown x=" + std::to_string(x) + " y=" + std::to_string(y) +
+             " buttons=1\ni +16 LUp x=" + std::to_string(x) + " y=" + std::to_string(y) + "\nr 30 16\n";
     };
     const std::string run = "heartline-replay 1\nseed 1\nstart 1048576 1205750351\ni +16 ActivateApp a=1\nr 30 16\n" +
-                            click(c.x, c.y) + "check 68 room=" + c.room + "\n" + click(400, 443) +
+                            click(c.x, c.y) + "check 68 room=" + c.room + "\n" + click(c.backX, c.backY) +
                             "check 105 room=MainMenu\n";
     const std::string file = home.Write(std::string(c.room) + ".replay", run);
     std::string errors;

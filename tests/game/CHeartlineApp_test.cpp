@@ -55,7 +55,7 @@ void InstallTestDriver() { ElkRegisterMovieDriver(".bik", &OpenNothing, 0); }
 TEST(HeartlineApp, MountsThePerUserFolderAsAppDataCreatingItWhenMissing) {
   for (const bool exists : {false, true}) {
     AppHarness harness;
-    WriteCursors(harness.dir);  // every run loads them
+    WriteGameData(harness.dir);  // every run loads them
     CurrentFolder here(harness.dir.Path());  // the game log lands there
     LogCapture log;
     const std::string folder = "data/Brightwell/Heartline/";
@@ -76,7 +76,7 @@ TEST(HeartlineApp, MountsThePerUserFolderAsAppDataCreatingItWhenMissing) {
 TEST(HeartlineApp, MovieDriversAreInstalledAgainAfterARestart) {
   // Shutting down unregisters every driver; the restarted run needs them too.
   AppHarness harness;
-  WriteCursors(harness.dir);  // every run loads them
+  WriteGameData(harness.dir);  // every run loads them
   CurrentFolder here(harness.dir.Path());  // the game log lands there
   RestartOnce hook;
   CHeartlineApp app(harness.WriteOptions("[Engine]\nUseDirectDraw=0\n").c_str());
@@ -128,7 +128,7 @@ private:
 
 TEST(HeartlineApp, AFirstRunWritesTheFirstSaveLayoutIntoFoldersOfTheUserAlone) {
   AppHarness harness;
-  WriteCursors(harness.dir);  // every run loads them
+  WriteGameData(harness.dir);  // every run loads them
   CurrentFolder here(harness.dir.Path());  // the game log lands there
   QuitAtOnce hook;
   {
@@ -144,7 +144,7 @@ TEST(HeartlineApp, AFirstRunWritesTheFirstSaveLayoutIntoFoldersOfTheUserAlone) {
 
 TEST(HeartlineApp, ProfilesAreLoadedAtStartAndSavedAtShutdownKeepingWhatTheGameDoesNotKnow) {
   AppHarness harness;
-  WriteCursors(harness.dir);  // every run loads them
+  WriteGameData(harness.dir);  // every run loads them
   CurrentFolder here(harness.dir.Path());  // the game log lands there
   harness.dir.Write("data/Brightwell/Heartline/config.ini",
                     "; my notes\n[PLAYER_002]\nPlayerName=Zed ;me\nTotalScore=300\n\n[Mods]\nSkin=blue ;why\n"
@@ -162,7 +162,7 @@ TEST(HeartlineApp, ProfilesAreLoadedAtStartAndSavedAtShutdownKeepingWhatTheGameD
 
 TEST(HeartlineApp, ASaveFolderThatCannotBeMadeEndsTheRunWithCode11NamingIt) {
   AppHarness harness;
-  WriteCursors(harness.dir);  // every run loads them
+  WriteGameData(harness.dir);  // every run loads them
   CurrentFolder here(harness.dir.Path());  // the game log lands there
   LogCapture log;
   QuitAtOnce hook;
@@ -182,7 +182,7 @@ TEST(HeartlineApp, ARunEndedBeforeTheProfilesWereReadNeverWritesOverThem) {
   // The first run, and a restarted run after one that read and saved them.
   for (const int quittingRun : {1, 2}) {
     AppHarness harness;
-    WriteCursors(harness.dir);  // every run loads them
+    WriteGameData(harness.dir);  // every run loads them
     CurrentFolder here(harness.dir.Path());  // the game log lands there
     const std::string mine = "[PLAYER_000]\nPlayerName=Mine\nTotalScore=777\n";
     harness.dir.Write("data/Brightwell/Heartline/probe.txt", "");

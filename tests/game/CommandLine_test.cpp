@@ -109,7 +109,7 @@ TEST(Executable, ExitCodesForFlagsAndHeadlessRuns) {
   EXPECT_EQ(RunExe({"--bogus"}, dir.Path()), 2);
   EXPECT_EQ(RunExe({"--version"}, dir.Path()), 0);
   EXPECT_EQ(RunExe({"--help"}, dir.Path()), 0);
-  WriteCursors(dir);  // the data every run needs
+  WriteGameData(dir);  // the data every run needs
   EXPECT_EQ(RunExe({"--headless", "--frames", "20", "--fixed-step", "16", "--options", dir.File("h.ini"), "--data",
                     dir.Path()},
                    dir.Path()),
@@ -118,7 +118,7 @@ TEST(Executable, ExitCodesForFlagsAndHeadlessRuns) {
 
 TEST(Executable, SecondInstanceEndsAtOnceWithZeroWhileTheFirstRuns) {
   TempDir dir;
-  WriteCursors(dir);  // the data every run needs
+  WriteGameData(dir);  // the data every run needs
   pid_t first = 0;
   RunExe({"--headless", "--options", dir.File("a.ini"), "--data", dir.Path()}, dir.Path(), &first);
   // Wait until the first instance holds its lock.

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "base/CxMainLoopHook.h"
@@ -55,6 +56,21 @@ void WriteCursors(const TempDir& dir) {
   dir.Write("common/arrow_handPoint.png", Png32(8, 8, 0xff708090u));
 }
 
+void WriteGameData(const TempDir& dir) {
+  WriteCursors(dir);
+  const std::pair<const char*, int> buttons[] = {{"Menu_Play.png", 3},    {"Menu_Help.png", 2},
+                                                 {"Menu_Options.png", 2}, {"Menu_HiScores.png", 2},
+                                                 {"Menu_ChgPlyr.png", 2}, {"Menu_Quit.png", 2}};
+  for (const auto& button : buttons)
+    dir.Write(std::string("MainMenu/") + button.first, Png32(40 * button.second, 20, 0xffe91e63u));
+  dir.Write("MainMenu/blink.png", Png32(40, 10, 0xff3b1020u));
+  dir.Write("MainMenu/pippa_blink.xni",
+            "[ElkSprite]\nNumStates=1\n[State000]\nFileName=MainMenu/blink.png\nNumFrames=4\nFrameRate=12\n");
+  // The decoder goes by the bytes: short WAV kisses under the MP3 names.
+  for (int i = 1; i <= 5; ++i) dir.Write("Common/sfx_kiss" + std::to_string(i) + ".mp3", PcmWav(220));
+  WriteStatusFont(dir);
+}
+
 CurrentFolder::CurrentFolder(const std::string& folder) {
   char buffer[PATH_MAX];
   if (::getcwd(buffer, sizeof buffer)) m_previous = buffer;
@@ -77,9 +93,9 @@ std::string YesNoDialogIni(const TempDir& dir, const std::string& folder, int ye
   dir.Write(folder + "/yes.tga", Tga32(60, 30, 0xff00ff00u));
   dir.Write(folder + "/no.tga", Tga32(60, 30, 0xffff0000u));
   return "[Options]\nBackground=" + folder + "/dialog_bg.tga\nPosition=0, 0\n" + extraOptions +
-         "[Button0]\nFileName=" + folder + "/yes.tga\nNumFrames=1\nName=" + yesName + "\nPosition=" +
-         std::to_string(yesX) + ", 200\n[Button1]\nFileName=" + folder + "/no.tga\nNumFrames=1\nName=No\nPosition=" +
-         std::to_string(noX) + ", 200\n";
+         "[Button0]\nFileName=" + folder + "/yes.tga\nNumFrames=1\nName=" + yesName +
+         "\nPosition=" + std::to_string(yesX) + ", 200\n[Button1]\nFileName=" + folder +
+         "/no.tga\nNumFrames=1\nName=No\nPosition=" + std::to_string(noX) + ", 200\n";
 }
 
 namespace {
@@ -106,10 +122,11 @@ private:
 
 int RunGameFrames(AppHarness& harness, const std::function<bool(CHeartlineApp& app, int frame)>& work,
                   const std::string& options) {
-  WriteCursors(harness.dir);
+  WriteGameData(harness.dir);
   CurrentFolder here(harness.dir.Path());
   CHeartlineApp app(
-      harness.WriteOptions(options.empty() ? "[Engine]\nUseDirectDraw=0\n[Startup]\nSkipCredits=1\n" : options).c_str());
+      harness.WriteOptions(options.empty() ? "[Engine]\nUseDirectDraw=0\n[Startup]\nSkipCredits=1\n" : options)
+          .c_str());
   app.SetString("Startup", "InstallPath", harness.dir.Path().c_str());
   FrameWork hook(app, work);
   return app.Main({"heartline"});

@@ -14,6 +14,10 @@ std::string Tga32(int width, int height, uint32_t argb);
 std::string Png32(int width, int height, uint32_t argb);
 /// The cursor pictures the game registers at start-up, under dir.
 void WriteCursors(const TempDir& dir);
+/// What every game start needs: the cursors, and the pictures, sounds,
+/// blink and font of the main menu, the room a start without a start-up
+/// script enters (small stand-ins made here).
+void WriteGameData(const TempDir& dir);
 
 /// Makes folder the process's current folder for the scope's life: the
 /// game log ("<default>dating.log") lands there.

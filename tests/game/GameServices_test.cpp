@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "app/CxGameRoomRegistrar.h"
 #include "core/CxFileSystem.h"
+#include "game/CBaseWindow.h"
 #include "game/CCursorMoveAlongSplineEvent.h"
 #include "game/CGlitterSprite.h"
 #include "game/CHeartlineApp.h"
@@ -22,6 +24,11 @@
 #include "support/AppHarness.h"
 
 namespace {
+
+// A game room with nothing in it: no status text of its own lives while a
+// case counts them.
+std::unique_ptr<CxGameWindow> NewQuietRoom() { return std::make_unique<CBaseWindow>(); }
+CxGameRoomRegistrar s_quietRoom("QuietRoom", &NewQuietRoom);
 
 // Three strips (2, 3 and 1 frames of 8 × 8) and an fx_files.ini naming
 // those in sections.
@@ -72,8 +79,8 @@ TEST_F(Glitter, BurstsMakeTheParticlesOfTheirDefinition) {
   };
   const Case cases[] = {
       {{0, 1, 2}, 1, 3, 15, 1}, {{0, 1, 2}, 0, 1, 5, 0}, {{0, 1, 2}, 7, 1, 64, 0},
-      {{0, 1, 2}, 2, 1, 64, 2},  {{0, 1}, 2, 1, 0, -1},    // no definition 2: nothing, never past the list
-      {{0, 1, 2}, 1, 0, 0, -1},  {{}, 1, 3, 0, -1},        // n 0; no definitions
+      {{0, 1, 2}, 2, 1, 64, 2}, {{0, 1}, 2, 1, 0, -1},  // no definition 2: nothing, never past the list
+      {{0, 1, 2}, 1, 0, 0, -1}, {{}, 1, 3, 0, -1},      // n 0; no definitions
   };
   for (const Case& c : cases) {
     CGlitterSystem glitter;
@@ -212,8 +219,8 @@ TEST(GameDialogs, TextsAndAnswers) {
        }},
       {"the three keys place, colour and size the text",
        [](AppHarness& h) {
-         h.dir.Write("COMMON/Q.ini",
-                     YesNoDialogIni(h.dir, "COMMON", 50, 250, "TextArea=10, 20, 109, 69\nTextColor=1, 2, 3\nTextSize=14\n"));
+         h.dir.Write("COMMON/Q.ini", YesNoDialogIni(h.dir, "COMMON", 50, 250,
+                                                    "TextArea=10, 20, 109, 69\nTextColor=1, 2, 3\nTextSize=14\n"));
        },
        [](AppHarness&, std::vector<CxMessage>&) {
          CYesNoDialog dialog;
@@ -260,7 +267,7 @@ TEST(GameDialogs, TextsAndAnswers) {
          EXPECT_FALSE(dialog.GetAnswer());
        }},
       {"the last status text frees the font and the next loads it",
-       [](AppHarness&) {},
+       [](AppHarness& h) { h.dir.Write("startup.lua", "GotoRoom('QuietRoom')\n"); },
        [](AppHarness&, std::vector<CxMessage>&) {
          const int fontsBefore = ElkFontCount();
          CxFontHandle first = kNoFontHandle;
@@ -320,7 +327,8 @@ TEST(GlitterInAGame, ARoomsGlitterGoesWithItAndABurstBeforeQuittingIsClean) {
                               definitions = app.GetGlitter().DefinitionCount();
                               app.GlitterBurst(7, 1, 400, 300);
                               liveAfterBurst = app.GetGlitter().LiveCount();
-                              burstRoom = app.GetGlitter().LiveCount() ? app.GetGlitter().Live()[0]->GetParent() : nullptr;
+                              burstRoom =
+                                  app.GetGlitter().LiveCount() ? app.GetGlitter().Live()[0]->GetParent() : nullptr;
                               app.GotoRoom("HelpMenu");
                             }
                             if (frame == 10) {

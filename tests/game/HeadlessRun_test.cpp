@@ -73,7 +73,7 @@ std::vector<std::string> Printed(const std::string& log, const std::string& name
 
 class HeadlessRun : public testing::Test {
 protected:
-  void SetUp() override { WriteCursors(data); }  // every run loads them
+  void SetUp() override { WriteGameData(data); }  // every run loads them
 
   // Runs the data folder headless on a clock of 16 ms per frame.
   int Run(std::vector<std::string> args, std::string* errors) {

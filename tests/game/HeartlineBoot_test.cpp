@@ -62,7 +62,7 @@ void InstallTestDriver() { ElkRegisterMovieDriver(".bik", &OpenNothing, 0); }
 // A folder holding the data a run needs: cursors and a start-up script.
 struct GameData {
   explicit GameData(const std::string& startup = "HeartlineLog('cursor ' .. GetCursor())\nLogInfo('info line')\n") {
-    WriteCursors(harness.dir);
+    WriteGameData(harness.dir);
     if (!startup.empty()) harness.dir.Write("startup.lua", startup);
   }
   int Run(const std::string& options, FrameScript* script = nullptr) {

@@ -95,7 +95,7 @@ protected:
     registration.emplace("ClickRoom", []() -> std::unique_ptr<CxGameWindow> { return std::make_unique<ClickRoom>(); });
     data.Write("startup.lua", "GotoRoom(\"ClickRoom\")\n");
     data.Write("MainMenu/MainMenu.ini", "[Options]\nSize=-1, -1\n");
-    WriteCursors(data);  // every run loads them
+    WriteGameData(data);  // every run loads them
   }
 
   // One run of the game on the fixture data, the session in front of the
