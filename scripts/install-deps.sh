@@ -13,7 +13,7 @@ PACKAGES=(
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev
   libcups2-dev poppler-utils
   fonts-dejavu-core fonts-liberation2 fonts-dancingscript
-  librsvg2-bin python3-pil sox lua5.1
+  librsvg2-bin python3-pil sox lua5.1 espeak-ng
   zip pngquant optipng python3-fonttools
 )
 

@@ -11,6 +11,8 @@ What it makes (each source table says more):
   sounds.tsv    effects synthesised by sox; an ".mp3" output is then encoded by lame
   music.tsv     tunes: note lists in music/ rendered by notesynth.py, encoded by lame
   fonts.tsv     fonts copied from Debian packages, with their copyright files
+  season/       the season generator: level scripts, score tables, the floor's
+                sprite definitions and pictures, the daters' voices (espeak-ng, lame)
 
 Beside the content the pack holds its own lists: "pack-manifest.tsv" (copied
 from data/pack-manifest.tsv: every file the code names, which the game's
@@ -235,11 +237,11 @@ def tool_version(command):
 
 
 def picture_jobs(salt):
-    rows = read_table("pictures.tsv", (3, 6))
+    rows = [(f"pictures.tsv:{number}", cells) for number, cells in read_table("pictures.tsv", (3, 6))]
+    rows += [(f"season.pictures() '{row[0]}'", [str(c) for c in row]) for row in season().pictures()]
     sets = {}
     jobs = []
-    for number, cells in rows:
-        where = f"pictures.tsv:{number}"
+    for where, cells in rows:
         if cells[0] == "set":
             sets[cells[1]] = parse_parameters(cells[2], where)
             continue
@@ -305,7 +307,8 @@ def picture_jobs(salt):
                 strip.save(buffer, format="PNG")
             return buffer.getvalue()
 
-        source = f"pictures.tsv: art/{template_name} {width}x{height}, {frames} frame{'s' if frames > 1 else ''}"
+        table = "season" if where.startswith("season") else "pictures.tsv"
+        source = f"{table}: art/{template_name} {width}x{height}, {frames} frame{'s' if frames > 1 else ''}"
         layer_parts = [part for drawn in layers for layer in drawn for part in layer]
         jobs.append(Job(output, digest(salt, "picture", output, width, height, tga, *svgs, *layer_parts), make, source))
     return jobs
@@ -366,6 +369,37 @@ def music_jobs(salt):
     return jobs
 
 
+def season():
+    """The season generator, data/src/season/season.py."""
+    import importlib.util
+
+    spec = importlib.util.spec_from_file_location("season", SRC / "season" / "season.py")
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+def season_jobs(salt):
+    generator = season()
+    jobs = []
+    for output, data in generator.files():
+        check = lua_check if output.endswith(".lua") else None
+        jobs.append(Job(output, digest(salt, "season", output, data), lambda data=data: data, "season: " + output, check))
+    for output, voice, pitch, line in generator.voices():
+
+        def make(voice=voice, pitch=pitch, line=line):
+            with tempfile.TemporaryDirectory() as folder:
+                spoken, shaped, mp3 = (os.path.join(folder, n) for n in ("spoken.wav", "shaped.wav", "out.mp3"))
+                run(["espeak-ng", "-v", voice, "-p", str(pitch), "-s", "150", "-w", spoken, line])
+                run(["sox", "-R", "-D", spoken, "-r", "22050", "-b", "16", "-c", "1", shaped, "norm", "-3"])
+                run(LAME + [shaped, mp3])
+                return Path(mp3).read_bytes()
+
+        key = digest(salt, "voice", output, voice, pitch, line)
+        jobs.append(Job(output, key, make, f"season: espeak-ng -v {voice} -p {pitch} \"{line}\", lame"))
+    return jobs
+
+
 def font_jobs(salt):
     jobs = []
     copyrights = {}
@@ -420,12 +454,14 @@ def all_jobs():
         tool_version(["rsvg-convert", "--version"]),
         tool_version(["sox", "--version"]),
         tool_version(["lame", "--version"]),
+        tool_version(["espeak-ng", "--version"]),
         (Path(__file__).resolve().parent / "notesynth.py").read_bytes(),
         PILLOW_VERSION,
         # Text in pictures is set in these fonts.
         *[p.read_bytes() for p in sorted(Path("/usr/share/fonts/truetype/dejavu").glob("DejaVuSans*.ttf"))],
     )
-    jobs = file_jobs(salt) + picture_jobs(salt) + sound_jobs(salt) + music_jobs(salt) + font_jobs(salt)
+    jobs = file_jobs(salt) + season_jobs(salt) + picture_jobs(salt) + sound_jobs(salt) + music_jobs(salt)
+    jobs += font_jobs(salt)
     for job in jobs:
         if job.output.lower() in (MANIFEST.lower(), PROVENANCE.lower(), HASH_LIST.lower()):
             raise ContentError(f"'{job.output}' is a name the pack's own lists use")

@@ -14,6 +14,7 @@
 #include "game/CBaseWindow.h"
 #include "game/CCursorMoveAlongSplineEvent.h"
 #include "game/GameScriptFunctions.h"
+#include "game/floor/FloorScriptFunctions.h"
 #include "game/HeartlineLog.h"
 #include "graphics/CxBitmapFont.h"
 #include "graphics/CxCursorManager.h"
@@ -101,7 +102,10 @@ void CHeartlineApp::Initialize() {
   // The lookup warms the printer list; its answer is asked again when printing.
   int length = 0;
   ElkGetDefaultPrinter(nullptr, &length);
-  if (CxLuaEngine* engine = GetScriptEngine()) RegisterGameScriptFunctions(*engine);
+  if (CxLuaEngine* engine = GetScriptEngine()) {
+    RegisterGameScriptFunctions(*engine);
+    RegisterFloorScriptFunctions(*engine);
+  }
   RegisterCursors();
   m_unlockAll = GetBool("Cheats", "UnlockAll", false);
   m_endlessMatch = GetBool("Cheats", "EndlessMatch", false);

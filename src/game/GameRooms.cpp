@@ -1,4 +1,5 @@
-// The game's ten rooms. Each is a game room of the plain base, built from
+// The game's rooms without a class of their own yet ("GamePhase" registers
+// beside CGamePhase). Each is a game room of the plain base, built from
 // its room definition file, until its own class is written; its
 // registration then moves beside that class.
 
@@ -11,7 +12,6 @@ namespace {
 
 std::unique_ptr<CxGameWindow> NewGameRoom() { return std::make_unique<CBaseWindow>(); }
 
-CxGameRoomRegistrar s_gamePhase("GamePhase", &NewGameRoom);
 CxGameRoomRegistrar s_levelSelect("LevelSelect", &NewGameRoom);
 CxGameRoomRegistrar s_matchPhase("MatchPhase", &NewGameRoom);
 CxGameRoomRegistrar s_metaMap("MetaMap", &NewGameRoom);

@@ -1,6 +1,7 @@
 #include "script/CxLuaEngine.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <ctime>
 #include <map>
@@ -313,7 +314,15 @@ float CxLuaEngine::GetNumber(const char* path, float def) {
 
 int CxLuaEngine::GetInteger(const char* path, int def) {
   if (!PushPath(*this, path)) return def;
-  const int value = lua_type(m_state, -1) == LUA_TNUMBER ? static_cast<int>(lua_tonumber(m_state, -1)) : def;
+  int value = def;
+  if (lua_type(m_state, -1) == LUA_TNUMBER) {
+    // A number beyond the int range reads as the nearest end of it (a cast
+    // would be undefined); not-a-number keeps the default.
+    const double number = lua_tonumber(m_state, -1);
+    if (number >= 2147483647.0) value = INT_MAX;
+    else if (number <= -2147483648.0) value = INT_MIN;
+    else if (number == number) value = static_cast<int>(number);
+  }
   PopPath(*this);
   return value;
 }

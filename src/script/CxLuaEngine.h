@@ -38,7 +38,8 @@ public:
   int RegisterFunction(const char* name, int (*function)(lua_State*));
 
   // Values read by path (any Lua expression); a failing or mistyped
-  // expression yields the default.
+  // expression yields the default. An integer beyond the int range reads
+  // as INT_MAX or INT_MIN.
   float GetNumber(const char* path, float def);
   int GetInteger(const char* path, int def);
   CxString GetString(const char* path, const char* def);

@@ -67,6 +67,20 @@ TEST_F(LuaTest, PathAccessYieldsDefaultsAndNeverFails) {
   EXPECT_EQ(engine.GetInteger("levelSetting.totalTime +", 4), 4);  // does not compile
 }
 
+TEST_F(LuaTest, AnIntegerBeyondTheIntRangeReadsSaturated) {
+  struct Case {
+    const char* expression;
+    int expected;
+  };
+  const Case cases[] = {
+      {"1e12", 2147483647},   {"-1e12", -2147483647 - 1}, {"2147483647", 2147483647},
+      {"2147483648", 2147483647}, {"-2147483648", -2147483647 - 1}, {"1/0", 2147483647},
+      {"-1/0", -2147483647 - 1}, {"0/0", 5},  // not a number keeps the default
+      {"-5.9", -5},
+  };
+  for (const Case& c : cases) EXPECT_EQ(engine.GetInteger(c.expression, 5), c.expected) << c.expression;
+}
+
 TEST_F(LuaTest, ErrorsAreLoggedWithChunkAndLineAndNeverReported) {
   ErrorRecorder errors;  // any reported error fails the test
   ElkResetErrorCount();
