@@ -267,4 +267,38 @@ TEST(FloorRounds, EndAfterTheLevelEndedChangesNothing) {
   EXPECT_EQ(reportsAfter, reportsAtEnd);
 }
 
+TEST(FloorRounds, TheLevelsEndWritesTheLevelItLoadedWhateverItsScriptSays) {
+  FloorRun run;
+  if (!run.Ready()) GTEST_SKIP() << "no built pack";
+  FloorLevel level;
+  level.map = 2;
+  level.level = 4;
+  run.WriteLevel(level);
+  // The script names another level than the one the profile plays.
+  level.map = 5;
+  level.level = 9;
+  run.Write("Scripts/game2_4.lua", level.GameScript());
+  run.profileSetup = [](stPlayerProfile& profile) { profile.curScore = 77; };
+  int map = 0, lvl = 0, score = -1;
+  ASSERT_EQ(run.Run(
+                [&](Floor* floor, CHeartlineApp& app, int frame) {
+                  if (!floor) return frame < 100;
+                  if (floor->GetState() == Floor::kPanel) {
+                    floor->OnKeyHit(kKeyInsert, 0);  // 500 points before the level ends
+                    floor->OnKeyHit(kKeyEnd, 0);
+                    const stPlayerProfile& profile = app.GetGame().Profile(app.GetGame().GetCurrentPlayer());
+                    map = profile.lastMap;
+                    lvl = profile.lastLevel;
+                    score = profile.curScore;
+                    return false;
+                  }
+                  return frame < 200;
+                },
+                2, 4),
+            0);
+  EXPECT_EQ(map, 2);
+  EXPECT_EQ(lvl, 4);
+  EXPECT_EQ(score, 500);
+}
+
 }  // namespace

@@ -452,7 +452,8 @@ void CGamePhase::OnTutorialGameEvent(int code) {
       m_upgradeBar.SetMeter(C_UpgradeBar::kFullMeter);
       break;
     case kEndRound:
-      if (GetState() == kRound) SetState(kRoundOver);
+      // As Home: in the last round it ends the level, never a fourth round.
+      EndRound();
       break;
     case kEndGame:
       EndLevel();
