@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/CxGameRoomRegistrar.h"
+#include "core/CxFileSystem.h"
 #include "core/CxLog.h"
 #include "core/CxOptions.h"
 #include "graphics/CxBlitParams.h"
@@ -56,6 +57,16 @@ void ElkUseAlphaWhenDeep(CxSprite& sprite) {
   if (sprite.GetSurface() && sprite.GetSurface()->GetBitsPerPixel() == 32) sprite.SetBlitMode(kBlitAlpha);
 }
 
+// A level's scripts are optional: without one, every value takes its default.
+static void RunLevelScript(CxLuaEngine* lua, const char* path) {
+  if (!lua) return;
+  if (!ElkFsFileExists(path)) {
+    ElkLog("%s: no such script; its values take their defaults", path);
+    return;
+  }
+  lua->RunFile(path);
+}
+
 CGamePhase* CGamePhase::s_active = nullptr;
 
 CGamePhase::CGamePhase() = default;
@@ -92,7 +103,7 @@ int CGamePhase::OnRoomLoad() {
 
   char path[64];
   snprintf(path, sizeof(path), "Scripts/selection%d_%d.lua", m_playMap, m_playLevel);
-  if (lua) lua->RunFile(path);
+  RunLevelScript(lua, path);
 
   // The three level-select choices; one never made counts as the first entry.
   int chosen[3], preferred[3];
@@ -156,13 +167,13 @@ void CGamePhase::LoadLevel(const CLevelSchema& schema, const stPlayerProfile& pr
   m_frozen = false;
 
   CxLuaEngine* lua = schema.Lua();
-  if (lua) lua->RunFile(kBasicScript);
+  RunLevelScript(lua, kBasicScript);
   for (int i = 0; i < 3; ++i) m_settings.hostSpeed[i] = schema.Real(static_cast<K>(static_cast<int>(K::HostSpeed1) + i));
   m_settings.currentHostSpeed = m_settings.hostSpeed[0];
 
   char path[64];
   snprintf(path, sizeof(path), "Scripts/game%d_%d.lua", m_playMap, m_playLevel);
-  if (lua) lua->RunFile(path);
+  RunLevelScript(lua, path);
   m_settings.map = schema.Int(K::Map);
   m_settings.level = schema.Int(K::Level);
   m_settings.roundTime = schema.Real(K::TotalTime);
