@@ -138,6 +138,7 @@ TEST(FloorLoad, TheScriptsAndTheScoreTablesAreRead) {
     EXPECT_EQ(guest.GetControlId(), 1);
     EXPECT_EQ(guest.GetPosition(2).x, rect.left + 98);
     EXPECT_EQ(guest.GetMood(), C_Single::kAlone);  // alone until its first round
+    EXPECT_NE(floor.GetAmbient(), nullptr);         // the bookstore's glint
   }));
 }
 

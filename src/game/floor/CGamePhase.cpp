@@ -11,6 +11,7 @@
 #include "game/CHeartlineApp.h"
 #include "game/floor/CLevelSchema.h"
 #include "game/floor/FloorTypes.h"
+#include "game/floor/C_RoomAmbient.h"
 #include "game/floor/C_SelectScore.h"
 #include "game/floor/C_Single.h"
 #include "game/floor/C_Table.h"
@@ -216,6 +217,9 @@ void CGamePhase::LoadLevel(const CLevelSchema& schema, const stPlayerProfile& pr
   CreateDaters(schema);
   m_host.SetNotifyTarget(this);
 
+  m_ambient = NewVenueAmbient(m_venue, this);
+  if (m_ambient) m_ambient->Start();
+
   m_candles.SetNotifyTarget(this);
   const int candles = schema.Length(K::CandleCount);
   for (int i = 1; i <= candles; ++i)
@@ -330,6 +334,10 @@ void CGamePhase::ClearLevel() {
   m_busStation.Clear();
   m_podium.reset();
   m_host.Clear();
+  if (m_ambient) {
+    m_ambient->Stop();
+    m_ambient.reset();
+  }
   m_alert.GetDisplayTimer().Stop();
   m_alert.Unload();
   if (m_background) {

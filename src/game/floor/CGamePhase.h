@@ -28,6 +28,7 @@
 #include "game/minigames/C_GameOutro.h"
 #include "orb/COrbSprite.h"
 
+class C_RoomAmbient;
 class C_SelectScore;
 class C_Single;
 class C_Table;
@@ -121,6 +122,7 @@ public:
   const std::vector<int>& GetGameList() const { return m_gameList; }
   C_GameManager& GetGameManager() { return m_gameManager; }
   C_GameOutro& GetOutro() { return m_outro; }
+  C_RoomAmbient* GetAmbient() const { return m_ambient.get(); }
   bool IsFrozen() const { return m_frozen; }
   /// The motion-blur sprites of the last table change (their states).
   std::vector<int> GetBlurStates() const;
@@ -170,6 +172,7 @@ private:
 
   std::unique_ptr<C_SelectScore> m_panel;
   std::unique_ptr<CxSprite> m_background;
+  std::unique_ptr<C_RoomAmbient> m_ambient;  // none for a venue without one
   C_Bar m_bar{4};
   C_Bar m_shop{5};
   C_BusStation m_busStation;

@@ -10,6 +10,7 @@
 #include "core/CxRandom.h"
 #include "game/CHeartlineApp.h"
 #include "game/floor/CGamePhase.h"
+#include "game/floor/C_RoomAmbient.h"
 #include "game/floor/C_SelectScore.h"
 #include "game/floor/C_Single.h"
 #include "game/floor/C_Table.h"
@@ -29,6 +30,7 @@ void CGamePhase::ReportTutorial(const char* condition, int code) {
 }
 
 void CGamePhase::OnTick(int elapsedMs) {
+  if (m_ambient) m_ambient->Update();
   m_alert.SlideStep();
   switch (GetState()) {
     case kPanel:
