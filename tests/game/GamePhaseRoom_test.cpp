@@ -18,6 +18,8 @@
 #include "game/floor/C_Single.h"
 #include "game/floor/C_Table.h"
 #include "game/floor/FloorTypes.h"
+#include "media/CxAudioDevice.h"
+#include "platform/null/NullAudio.h"
 #include "script/CxLuaEngine.h"
 #include "support/TestSupport.h"
 
@@ -254,6 +256,44 @@ TEST(FloorInfo, ScriptsSeeTheFloorAndNothingOffIt) {
             }),
             0);
   EXPECT_TRUE(offFloor);
+}
+
+TEST(FloorVoices, EachLineOncePerDaterAndNeverOverAnother) {
+  FloorRun run;
+  if (!run.Ready()) GTEST_SKIP() << "no built pack";
+  FloorLevel level;
+  level.extraGlobals = "gameObject.seatedList[1].voTag = 'GamePhase/Voice/f1_'\n"
+                       "gameObject.seatedList[2].voTag = 'GamePhase/Voice/f1_'\n";
+  run.WriteLevel(level);
+  NullAudio audio;  // sounds last as long as they are
+  ElkSetAudioDevice(&audio);
+  int stage = 0;
+  int category = 0;
+  bool overAnother = true, again = true, second = false;
+  run.Run([&](Floor* floor, CHeartlineApp&, int frame) {
+    if (!floor) return frame < 100;
+    C_Single& first = *floor->GetDaters()[0];
+    C_Single& other = *floor->GetDaters()[1];
+    C_SoundList& sounds = floor->GetSoundList();
+    if (stage == 0) {
+      const C_Wave* line = sounds.Find("GamePhase/Voice/f1_12.mp3");
+      category = line ? line->GetCategory() : 0;
+      EXPECT_TRUE(first.Speak(1));
+      EXPECT_TRUE(sounds.IsVoicePlaying());
+      overAnother = other.Speak(2);
+      stage = 1;
+      return true;
+    }
+    if (sounds.IsVoicePlaying()) return frame < 2000;
+    again = first.Speak(1);
+    second = other.Speak(2);
+    return false;
+  });
+  ElkSetAudioDevice(nullptr);
+  EXPECT_EQ(category, C_Wave::kVoice);
+  EXPECT_FALSE(overAnother);
+  EXPECT_FALSE(again);
+  EXPECT_TRUE(second);
 }
 
 }  // namespace
