@@ -11,6 +11,8 @@
 #   --merge   new inputs of at most FUZZ_MERGE_MAX_LEN bytes that add
 #             coverage are merged back into fuzz/corpus (review, then commit)
 # Environment: FUZZ_SECONDS (60), FUZZ_JOBS (2), FUZZ_MERGE_MAX_LEN (4096),
+#              FUZZ_TIMEOUT (10: seconds one input may take; a loaded machine
+#              or the movie harness under the sanitizers may need more),
 #              FUZZ_SKIP_BUILD=1 to run what is built.
 set -euo pipefail
 
@@ -18,6 +20,7 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 SECONDS_EACH=${FUZZ_SECONDS:-60}
 JOBS=${FUZZ_JOBS:-2}
 MERGE_MAX_LEN=${FUZZ_MERGE_MAX_LEN:-4096}
+TIMEOUT=${FUZZ_TIMEOUT:-10}
 BUILD="$ROOT/build/fuzz"
 MERGE=0
 HARNESSES=()
@@ -49,7 +52,7 @@ fuzz_one() {
   [ -f "$ROOT/fuzz/dict/$name.dict" ] && dict=(-dict="$ROOT/fuzz/dict/$name.dict")
   local status=0
   /usr/bin/time -o "$work/cpu" -f '%U %S' "$BUILD/fuzz/$name" "$work/corpus" "${dict[@]}" \
-    -max_total_time="$SECONDS_EACH" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+    -max_total_time="$SECONDS_EACH" -timeout="$TIMEOUT" -rss_limit_mb=2048 -print_final_stats=1 \
     -close_fd_mask=1 -artifact_prefix="$work/artifacts/" >"$work/log" 2>&1 || status=$?
   echo "$status" >"$work/status"
 }
