@@ -9,7 +9,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   liblua5.1-0-dev zlib1g-dev libpng-dev libfreetype-dev
   libsdl2-dev libmpg123-dev lame
-  libpixman-1-dev
+  libpixman-1-dev xvfb linux-perf
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev
   libcups2-dev poppler-utils
   fonts-dejavu-core fonts-liberation2 fonts-dancingscript
