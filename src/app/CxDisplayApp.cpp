@@ -48,7 +48,7 @@ void CxDisplayApp::OnScreenCreated() {
 void CxDisplayApp::DrawFrame() {
   CxScreenSurface* screen = GetScreen();
   if (!screen || !CxDisplayTree::Root()) return;
-  const std::vector<CxRect> rects = CxDisplayTree::RedrawDirty(screen->GetSurface());
+  const std::vector<CxRect>& rects = CxDisplayTree::RedrawDirty(screen->GetSurface());
   if (!IsMinimized()) screen->Present(&rects);
 }
 

@@ -252,7 +252,12 @@ void CxDisplayObject::DrawChildren(CxRenderTarget* target, const CxRect& clip) {
   for (CxDisplayObject* child : m_children) {
     if (!child->IsVisible()) continue;
     CxRect part = clip;
-    if (child->IsClipped() && !CxRect::Intersect(clip, child->GetRect(), &part)) continue;
+    // The child's rectangle from its fields: this runs for every child and
+    // every dirty rectangle of every frame.
+    if (child->IsClipped() &&
+        !CxRect::Intersect(clip, CxRect::FromSize(child->m_position.x, child->m_position.y, child->m_size.width,
+                                                  child->m_size.height), &part))
+      continue;
     part.Offset(-child->m_position.x, -child->m_position.y);
     child->Draw(target, part);
   }

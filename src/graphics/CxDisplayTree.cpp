@@ -11,6 +11,9 @@ struct TreeState {
   std::unique_ptr<CxDisplayObject> root;
   std::vector<std::vector<CxRect>> lists = std::vector<std::vector<CxRect>>(1);
   int current = 0;
+  // The rectangles of the last redraw; its storage and the lists' are
+  // swapped each frame, so a frame allocates nothing.
+  std::vector<CxRect> drawn;
   bool drawing = true;
   CxDisplayObject* focus = nullptr;
   CxDisplayObject* previousFocus = nullptr;
@@ -75,9 +78,10 @@ void AddDirtyRect(const CxRect& rect) {
 
 const std::vector<CxRect>& CurrentDirtyRects() { return S().lists[static_cast<size_t>(S().current)]; }
 
-std::vector<CxRect> RedrawDirty(CxRenderTarget* target) {
+const std::vector<CxRect>& RedrawDirty(CxRenderTarget* target) {
   TreeState& s = S();
-  std::vector<CxRect> drawn;
+  std::vector<CxRect>& drawn = s.drawn;
+  drawn.clear();
   drawn.swap(s.lists[static_cast<size_t>(s.current)]);
   s.drawing = false;
   CxDisplayObject* root = s.root.get();

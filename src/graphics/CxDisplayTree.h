@@ -25,8 +25,8 @@ void AddDirtyRect(const CxRect& rect);
 /// The current buffer's rectangles (what the next redraw draws and presents).
 const std::vector<CxRect>& CurrentDirtyRects();
 /// Draws the root through each current rectangle, then moves to the next
-/// buffer's list. Returns the rectangles drawn.
-std::vector<CxRect> RedrawDirty(CxRenderTarget* target);
+/// buffer's list. Returns the rectangles drawn, valid until the next redraw.
+const std::vector<CxRect>& RedrawDirty(CxRenderTarget* target);
 bool IsDrawing();
 
 /// Moves the keyboard focus; the current focus may refuse.
