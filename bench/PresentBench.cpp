@@ -3,7 +3,8 @@
 // rectangles of its window surface, both with SDL's framebuffer
 // acceleration off as the game runs. Needs a display (make bench starts
 // Xvfb when it is installed); without one it says so and measures nothing.
-// Names are present/<impl>/<rectangles>; items are frames.
+// Names are present/<impl>/<rectangles>; items are frames, timed on the
+// wall clock: the display server does much of the work in its own process.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -116,9 +117,11 @@ int main(int argc, char** argv) {
   const char* names[] = {"full", "20_rects_96", "cursor_only"};
   for (int kind = 0; kind < 3; ++kind) {
     benchmark::RegisterBenchmark((std::string("present/own_screen/") + names[kind]).c_str(),
-                                 [kind](benchmark::State& s) { PresentOwn(s, kind); });
+                                 [kind](benchmark::State& s) { PresentOwn(s, kind); })
+        ->UseRealTime();
     benchmark::RegisterBenchmark((std::string("present/sdl_window_surface/") + names[kind]).c_str(),
-                                 [kind](benchmark::State& s) { PresentSdl(s, kind); });
+                                 [kind](benchmark::State& s) { PresentSdl(s, kind); })
+        ->UseRealTime();
   }
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

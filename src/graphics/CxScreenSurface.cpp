@@ -29,12 +29,18 @@ int CxScreenSurface::PresentThrough(CxDrawSurface& back, CxScreenPort* port, con
   m_lastCopied.clear();
   ++m_presentCount;
   CxCursorManager::UpdatePlatformCursor();
+  // The cursor stands still while one list is presented, so it is drawn
+  // once, every rectangle the steps below copy goes to the port in one
+  // call (one update of the window, not one per rectangle), and the
+  // background goes back once at the end.
+  bool drawn = false;
   for (const CxRect& dirty : list) {
     CxRect r;
     CxRect::Intersect(dirty, screen, &r);
     const bool moved = CxCursorManager::CursorMoved();
     if (r.IsEmpty() && !moved) continue;
-    CxCursorManager::DrawCursor(&back);
+    if (!drawn) CxCursorManager::DrawCursor(&back);
+    drawn = true;
     const CxRect c = CxCursorManager::CursorRect();
     const CxRect p = m_lastCursor;
     bool cAbsorbed = false;
@@ -52,6 +58,7 @@ int CxScreenSurface::PresentThrough(CxDrawSurface& back, CxScreenPort* port, con
       }
     }
     std::vector<CxRect> copies;
+    copies.reserve(3);
     if (!r.IsEmpty()) copies.push_back(r);
     if (!cAbsorbed && !c.IsEmpty()) {
       CxRect cursor = c;
@@ -63,11 +70,11 @@ int CxScreenSurface::PresentThrough(CxDrawSurface& back, CxScreenPort* port, con
     }
     CxRect old;
     if (!pAbsorbed && CxRect::Intersect(p, screen, &old)) copies.push_back(old);  // erases the old cursor
-    if (port && !copies.empty()) port->Present(back, copies.data(), static_cast<int>(copies.size()));
     m_lastCopied.insert(m_lastCopied.end(), copies.begin(), copies.end());
-    CxCursorManager::RestoreBackground(&back);
     m_lastCursor = c;
   }
+  if (port && !m_lastCopied.empty()) port->Present(back, m_lastCopied.data(), static_cast<int>(m_lastCopied.size()));
+  if (drawn) CxCursorManager::RestoreBackground(&back);
   return 0;
 }
 

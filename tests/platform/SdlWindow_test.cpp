@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <thread>
 
 #include "graphics/CxDrawSurface.h"
@@ -106,6 +107,35 @@ TEST(SdlScreenPresent, AWindowShowsTheBufferOneToOne) {
   EXPECT_EQ(screen.WindowToBuffer(CxPoint{105, 80}).x, 105);
   screen.Close();
 
+  window.Destroy();
+}
+
+// Rows copied straight into the window surface: every pixel inside the
+// presented rectangles shows the buffer's colour whatever its alpha, and
+// the rest of the window keeps what it had.
+TEST(SdlScreenPresent, OnlyThePresentedRectanglesChangeAndKeepTheirColours) {
+  SdlWindow window;
+  ASSERT_NO_FATAL_FAILURE(CreateDummyWindow(window, "present rows", 120, 90));
+  CxDrawSurface back;
+  ASSERT_EQ(back.Create(120, 90, 32), 0);
+  back.FillRectColor(CxRect::FromSize(0, 0, 120, 90), 0xFF102030u);
+  SdlScreen screen(&window);
+  ASSERT_TRUE(screen.Open(120, 90, 32, false));
+  const CxRect all = CxRect::FromSize(0, 0, 120, 90);
+  screen.Present(back, &all, 1);
+  std::mt19937 rng(5);
+  for (int y = 0; y < 90; ++y)
+    for (int x = 0; x < 120; ++x) back.SetPixel(x, y, rng());
+  const CxRect rects[] = {CxRect::FromSize(3, 4, 17, 9), CxRect::FromSize(100, 80, 40, 40), CxRect::FromSize(50, 0, 1, 90)};
+  screen.Present(back, rects, 3);
+  for (int y = 0; y < 90; ++y)
+    for (int x = 0; x < 120; ++x) {
+      bool inside = false;
+      for (const CxRect& r : rects) inside = inside || r.Contains(CxPoint{x, y});
+      const uint32_t expected = inside ? back.GetPixel(x, y) & 0xFFFFFFu : 0x102030u;
+      ASSERT_EQ(SurfaceColour(window.GetSdlWindow(), x, y), expected) << x << "," << y;
+    }
+  screen.Close();
   window.Destroy();
 }
 

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "graphics/CxDrawSurface.h"
@@ -135,6 +136,12 @@ void SdlScreen::Present(CxDrawSurface& back, const CxRect* rects, int count) {
   SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
   const CxRect view = Viewport();
   const bool scaled = view.Width() != m_width || view.Height() != m_height;
+  // A 32-bit back buffer has the window surface's byte order (the window
+  // ignores the alpha byte): its rows are copied as they are, where SDL's
+  // blitter would convert pixel by pixel.
+  const uint32_t targetFormat = target->format->format;
+  const bool rows = !scaled && back.GetBitsPerPixel() == 32 && !SDL_MUSTLOCK(target) &&
+                    (targetFormat == SDL_PIXELFORMAT_RGB888 || targetFormat == SDL_PIXELFORMAT_ARGB8888);
   std::vector<SDL_Rect> updated;
   updated.reserve(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) {
@@ -149,6 +156,16 @@ void SdlScreen::Present(CxDrawSurface& back, const CxRect* rects, int count) {
       to.w = view.left + (r.right + 1) * view.Width() / m_width - to.x;
       to.h = view.top + (r.bottom + 1) * view.Height() / m_height - to.y;
       SDL_BlitScaled(source, &from, target, &to);
+    } else if (rows) {
+      SDL_Rect clipped;
+      SDL_Rect bounds{0, 0, target->w, target->h};
+      if (!SDL_IntersectRect(&to, &bounds, &clipped)) continue;
+      const int dx = clipped.x - to.x, dy = clipped.y - to.y;
+      for (int y = 0; y < clipped.h; ++y)
+        std::memcpy(static_cast<uint8_t*>(target->pixels) + static_cast<ptrdiff_t>(clipped.y + y) * target->pitch + 4 * clipped.x,
+                    back.GetBits() + static_cast<ptrdiff_t>(from.y + dy + y) * back.GetPitch() + 4 * (from.x + dx),
+                    static_cast<size_t>(clipped.w) * 4);
+      to = clipped;
     } else {
       SDL_BlitSurface(source, &from, target, &to);
     }
