@@ -147,6 +147,7 @@ void SdlScreen::Present(CxDrawSurface& back, const CxRect* rects, int count) {
   for (int i = 0; i < count; ++i) {
     CxRect r;
     if (!CxRect::Intersect(rects[i], CxRect::FromSize(0, 0, m_width, m_height), &r)) continue;
+    if (rows && !CxRect::Intersect(r, CxRect::FromSize(0, 0, back.GetWidth(), back.GetHeight()), &r)) continue;
     SDL_Rect from{r.left, r.top, r.Width(), r.Height()};
     SDL_Rect to{r.left + view.left, r.top + view.top, r.Width(), r.Height()};
     if (scaled) {
