@@ -6,6 +6,7 @@
 // Usage: frame_bench [--data DIR] [benchmark flags]
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -89,6 +90,13 @@ int main(int argc, char** argv) {
   setenv("XDG_RUNTIME_DIR", home, 1);
   setenv("XDG_CONFIG_HOME", home, 1);
   setenv("XDG_DATA_HOME", home, 1);
+  // The game log lands in the current folder: the run's own, not the caller's.
+  char* absolute = realpath(data.c_str(), nullptr);
+  if (absolute) {
+    data = absolute;
+    std::free(absolute);
+  }
+  if (chdir(home) != 0) return 1;
 
   CommandLine options;
   options.dataDir = data;
