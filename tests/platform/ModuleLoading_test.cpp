@@ -32,6 +32,20 @@ TEST(ModuleLoading, FoldersStartBesideTheExecutableAndEndInTheBuildTree) {
   EXPECT_EQ(folders.back(), ELK_TEST_MODULE_DIR);
 }
 
+TEST(ModuleLoading, OnlyProgramsInsideTheBuildTreeLookInIt) {
+  const std::string build = ELK_TEST_MODULE_DIR;
+  const std::string root = build.substr(0, build.rfind('/'));
+  const struct {
+    std::string exe;
+    bool looksInBuild;
+  } cases[] = {{root + "/tests", true}, {root, true}, {"/usr/games", false}, {root + "-other/tests", false}, {"", false}};
+  for (const auto& c : cases) {
+    const std::vector<std::string> folders = ElkModuleFoldersFor(c.exe);
+    const bool looks = !folders.empty() && folders.back() == build;
+    EXPECT_EQ(looks, c.looksInBuild) << c.exe;
+  }
+}
+
 // Every module this build makes loads from the usual folders and hands over
 // a table of this build.
 TEST(ModuleLoading, EveryModuleOfTheBuildLoads) {

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/modules/ModuleAbi.h"
@@ -31,9 +33,8 @@ struct AnyTable {
 
 }  // namespace
 
-std::vector<std::string> ElkModuleFolders() {
+std::vector<std::string> ElkModuleFoldersFor(const std::string& exe) {
   std::vector<std::string> folders;
-  const std::string exe = ExecutableFolder();
   if (!exe.empty()) {
     folders.push_back(exe);
     folders.push_back(exe + "/../lib/heartline");
@@ -41,11 +42,21 @@ std::vector<std::string> ElkModuleFolders() {
 #ifdef ELK_MODULE_INSTALL_DIR
   folders.push_back(ELK_MODULE_INSTALL_DIR);
 #endif
-#ifdef ELK_MODULE_BUILD_DIR
-  folders.push_back(ELK_MODULE_BUILD_DIR);
+#if defined(ELK_MODULE_BUILD_DIR) && defined(ELK_MODULE_BUILD_ROOT)
+  // Only programs of the build itself look in the build tree: an installed
+  // game never loads code from wherever it happened to be built.
+  // Both sides resolved, as /proc/self/exe is: a build reached through a
+  // symbolic link still finds its modules.
+  char resolved[PATH_MAX];
+  const std::string root = realpath(ELK_MODULE_BUILD_ROOT, resolved) ? resolved : "";
+  const std::string self = !exe.empty() && realpath(exe.c_str(), resolved) ? resolved : exe;
+  if (!root.empty() && (self == root || self.compare(0, root.size() + 1, root + "/") == 0))
+    folders.push_back(ELK_MODULE_BUILD_DIR);
 #endif
   return folders;
 }
+
+std::vector<std::string> ElkModuleFolders() { return ElkModuleFoldersFor(ExecutableFolder()); }
 
 void* ElkOpenModuleFile(const char* file, const std::vector<std::string>& folders, std::string* error) {
   std::string looked;

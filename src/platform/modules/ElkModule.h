@@ -8,9 +8,11 @@
 
 /// The folders a module is looked for in, in order: the executable's own
 /// folder, the installed library folder (beside the executable's
-/// "../lib/heartline", then the configured install prefix's), and the
-/// build tree's module folder.
+/// "../lib/heartline", then the configured install prefix's), and, for a
+/// program inside the build tree, the build tree's module folder.
 std::vector<std::string> ElkModuleFolders();
+/// The same for a program in the folder exe.
+std::vector<std::string> ElkModuleFoldersFor(const std::string& exe);
 
 /// Opens file from the first folder holding it, resolving every symbol at
 /// once. nullptr with *error saying what failed: the folders looked in when
