@@ -113,7 +113,15 @@ void CHeartlineApp::Initialize() {
   m_glitter.LoadDefinitions();
   if (GetError() != 0) return;
   m_game.LoadProfiles();
+  ApplyVolumes();
 }
+
+void CHeartlineApp::ApplyVolumes() {
+  CBaseWindow::SetEffectVolume(m_game.GetSfxVolume());
+  SetMusicVolume(m_game.GetMusicVolume());
+}
+
+bool CHeartlineApp::UsesDirectDraw() const { return (GetWindowFlags() & kWindowDirectDraw) != 0; }
 
 int CHeartlineApp::MeasurePerformance() {
   CxDrawSurface target;
@@ -202,12 +210,14 @@ bool CHeartlineApp::MountUserFolder() {
 void CHeartlineApp::Shutdown() {
   // First, while the save folder is still mounted.
   m_game.SaveAll();
-  ElkUnregisterFontLoaders(".ttf;.tga");
   m_glitterTimer.Stop();
   m_glitter.Clear();
   m_daters.RemoveAll();
   m_musicFile.clear();
+  // The base rolls the credits of "orb.ini", whose font needs its loader:
+  // the game's loaders go only after it.
   COrbApp::Shutdown();
+  ElkUnregisterFontLoaders(".ttf;.tga");
 }
 
 void CHeartlineApp::Start() {

@@ -55,7 +55,8 @@ public:
   /// "startup.lua" when the data has one, else enters "MainMenu".
   void Start() override;
   /// Saves the player profiles first (only when this run read them), then
-  /// shuts the engine down.
+  /// shuts the engine down; the font loaders go last, as the closing
+  /// credits of "orb.ini" load their font.
   void Shutdown() override;
 
   /// The one game state: profiles, volumes, the top ten.
@@ -95,6 +96,11 @@ public:
   void PlayMusic(const char* file);
   void StopMusic() { COrbApp::StopMusic(); }
   void SetMusicVolume(int volume) { COrbApp::SetMusicVolume(volume); }
+  /// The profile's volumes (0–127) as they are: the effects of the game's
+  /// rooms and the music, the one playing included.
+  void ApplyVolumes();
+  /// Whether the display runs full screen (the "UseDirectDraw" choice).
+  bool UsesDirectDraw() const;
   /// Glitter of definition d and strength n at (x, y) in the current room.
   void GlitterBurst(int d, int n, int x, int y);
   CGlitterSystem& GetGlitter() { return m_glitter; }
