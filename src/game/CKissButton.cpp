@@ -2,12 +2,14 @@
 
 #include "core/CxRandom.h"
 #include "core/CxString.h"
+#include "game/CBaseWindow.h"
 #include "media/CxWave.h"
 
 CKissButton::CKissButton() {
   for (int i = 0; i < kSoundCount; ++i) {
     m_kisses[i] = std::make_unique<CxWave>();
     m_kisses[i]->SetQueue(kChannel);
+    m_kisses[i]->SetVolume(CBaseWindow::GetEffectVolume());
     m_kisses[i]->Open(CxString::Format(kSoundPattern, i + 1).c_str());
   }
   Pick();

@@ -1,5 +1,6 @@
 #include "game/CMainMenu.h"
 
+#include "app/CxGameApp.h"
 #include "app/CxGameRoomRegistrar.h"
 #include "game/CHeartlineApp.h"
 #include "game/CKissButton.h"

@@ -1,5 +1,6 @@
 #include "game/CPlayerMenu.h"
 
+#include "app/CxGameApp.h"
 #include "app/CxGameRoomRegistrar.h"
 #include "game/CDatingGame.h"
 #include "game/CHeartlineApp.h"

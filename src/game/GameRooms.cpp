@@ -16,8 +16,5 @@ CxGameRoomRegistrar s_levelSelect("LevelSelect", &NewGameRoom);
 CxGameRoomRegistrar s_matchPhase("MatchPhase", &NewGameRoom);
 CxGameRoomRegistrar s_metaMap("MetaMap", &NewGameRoom);
 CxGameRoomRegistrar s_upgradeSelect("UpgradeSelect", &NewGameRoom);
-CxGameRoomRegistrar s_helpMenu("HelpMenu", &NewGameRoom);
-CxGameRoomRegistrar s_optionsMenu("OptionsMenu", &NewGameRoom);
-CxGameRoomRegistrar s_scoreMenu("ScoreMenu", &NewGameRoom);
 
 }  // namespace

@@ -16,10 +16,11 @@ TEST(BuiltContent, RunsHeadlessAndWritesItsLastFrame) {
   TempDir home;
   const std::string shot = home.File("shot.png");
   std::string errors;
-  ASSERT_EQ(RunHeartline({"--headless", "--frames", "200", "--fixed-step", "16", "--data", HEARTLINE_CONTENT_DIR,
-                          "--options", home.File("Heartline.ini"), "--screenshot", shot},
-                         home, &errors),
-            0)
+  ASSERT_EQ(
+      RunHeartline({"--headless", "--frames", "200", "--fixed-step", "16", "--data", HEARTLINE_CONTENT_DIR, "--options",
+                    home.File("Heartline.ini"), "--set", "Startup/SkipCredits=1", "--screenshot", shot},
+                   home, &errors),
+      0)
       << errors;
   const std::string bytes = home.Read("shot.png");
   CxDrawSurface picture;
@@ -33,7 +34,7 @@ TEST(BuiltContent, ARecordedHeadlessRunReplaysAndAChangedOneIsCaught) {
   const std::string recordFile = home.File("run.replay");
   std::string errors;
   ASSERT_EQ(RunHeartline({"--headless", "--frames", "120", "--data", HEARTLINE_CONTENT_DIR, "--options",
-                          home.File("Heartline.ini"), "--record", recordFile},
+                          home.File("Heartline.ini"), "--set", "Startup/SkipCredits=1", "--record", recordFile},
                          home, &errors),
             0)
       << errors;
@@ -68,9 +69,9 @@ TEST(BuiltContent, EveryMainMenuButtonOpensItsRoomAndBackReturns) {
     int x, y;          // a point on the main menu's button
     int backX, backY;  // a point on the room's way back
   };
-  const Case cases[] = {{"HelpMenu", 358, 330, 400, 443},
-                        {"OptionsMenu", 218, 340, 400, 443},
-                        {"ScoreMenu", 310, 388, 400, 443},
+  const Case cases[] = {{"HelpMenu", 358, 330, 424, 570},
+                        {"OptionsMenu", 218, 340, 495, 523},
+                        {"ScoreMenu", 310, 388, 429, 510},
                         {"PlayerMenu", 310, 440, 374, 520}};
   TempDir home;
   for (const Case& c : cases) {
@@ -79,9 +80,10 @@ TEST(BuiltContent, EveryMainMenuButtonOpensItsRoomAndBackReturns) {
              "\nr 5 16\ni +16 LDown x=" + std::to_string(x) + " y=" + std::to_string(y) +
              " buttons=1\ni +16 LUp x=" + std::to_string(x) + " y=" + std::to_string(y) + "\nr 30 16\n";
     };
-    const std::string run = "heartline-replay 1\nseed 1\nstart 1048576 1205750351\ni +16 ActivateApp a=1\nr 30 16\n" +
-                            click(c.x, c.y) + "check 68 room=" + c.room + "\n" + click(c.backX, c.backY) +
-                            "check 105 room=MainMenu\n";
+    const std::string run =
+        "heartline-replay 1\nseed 1\nstart 1048576 1205750351\nset Startup/SkipCredits=1\n"
+        "i +16 ActivateApp a=1\nr 30 16\n" +
+        click(c.x, c.y) + "check 68 room=" + c.room + "\n" + click(c.backX, c.backY) + "check 105 room=MainMenu\n";
     const std::string file = home.Write(std::string(c.room) + ".replay", run);
     std::string errors;
     EXPECT_EQ(RunHeartline({"--replay", file, "--data", HEARTLINE_CONTENT_DIR}, home, &errors), 0) << c.room << errors;

@@ -329,7 +329,7 @@ TEST(GlitterInAGame, ARoomsGlitterGoesWithItAndABurstBeforeQuittingIsClean) {
                               liveAfterBurst = app.GetGlitter().LiveCount();
                               burstRoom =
                                   app.GetGlitter().LiveCount() ? app.GetGlitter().Live()[0]->GetParent() : nullptr;
-                              app.GotoRoom("HelpMenu");
+                              app.GotoRoom("QuietRoom");
                             }
                             if (frame == 10) {
                               liveAfterLeaving = app.GetGlitter().LiveCount();

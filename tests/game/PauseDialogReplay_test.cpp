@@ -42,7 +42,8 @@ PauseDialogSeen LookAtThePauseDialog() {
   PauseDialogSeen seen;
   AppHarness harness;
   CurrentFolder here(harness.dir.Path());
-  CHeartlineApp app(harness.WriteOptions("[Startup]\nSkipCredits=1\nSkipIntroMovies=1\n[Engine]\nUseDirectDraw=0\n").c_str());
+  CHeartlineApp app(
+      harness.WriteOptions("[Startup]\nSkipCredits=1\nSkipIntroMovies=1\n[Engine]\nUseDirectDraw=0\n").c_str());
   app.SetString("Startup", "InstallPath", HEARTLINE_CONTENT_DIR);
   class Hook : public CxMainLoopHook {
   public:
@@ -85,7 +86,9 @@ TEST(PauseDialogReplay, EscAsksGamePausedNoStaysAndYesGoesToTheMainMenu) {
   ASSERT_GE(seen.no.x, 0);
 
   long iteration = 0;
-  std::string run = "heartline-replay 1\nseed 1\nstart 1048576 1205750351\nset Startup/SkipIntroMovies=1\n";
+  std::string run =
+      "heartline-replay 1\nseed 1\nstart 1048576 1205750351\nset Startup/SkipIntroMovies=1\nset "
+      "Startup/SkipCredits=1\n";
   auto line = [&](const std::string& text) {
     run += text + "\n";
     ++iteration;
