@@ -58,17 +58,28 @@ void WriteCursors(const TempDir& dir) {
 
 void WriteGameData(const TempDir& dir) {
   WriteCursors(dir);
+  // Each stand-in only where that file is missing, and never into a linked
+  // folder: a test may link a pack's folders in, and those keep their files.
+  auto standIn = [&dir](const std::string& file, const std::string& bytes) {
+    std::error_code ec;
+    const std::string top = file.substr(0, file.find('/'));
+    if (std::filesystem::is_symlink(dir.File(top), ec) || std::filesystem::exists(dir.File(file), ec)) return;
+    dir.Write(file, bytes);
+  };
   const std::pair<const char*, int> buttons[] = {{"Menu_Play.png", 3},    {"Menu_Help.png", 2},
                                                  {"Menu_Options.png", 2}, {"Menu_HiScores.png", 2},
                                                  {"Menu_ChgPlyr.png", 2}, {"Menu_Quit.png", 2}};
   for (const auto& button : buttons)
-    dir.Write(std::string("MainMenu/") + button.first, Png32(40 * button.second, 20, 0xffe91e63u));
-  dir.Write("MainMenu/blink.png", Png32(40, 10, 0xff3b1020u));
-  dir.Write("MainMenu/pippa_blink.xni",
-            "[ElkSprite]\nNumStates=1\n[State000]\nFileName=MainMenu/blink.png\nNumFrames=4\nFrameRate=12\n");
+    standIn(std::string("MainMenu/") + button.first, Png32(40 * button.second, 20, 0xffe91e63u));
+  standIn("MainMenu/blink.png", Png32(40, 10, 0xff3b1020u));
+  standIn("MainMenu/pippa_blink.xni",
+          "[ElkSprite]\nNumStates=1\n[State000]\nFileName=MainMenu/blink.png\nNumFrames=4\nFrameRate=12\n");
   // The decoder goes by the bytes: short WAV kisses under the MP3 names.
-  for (int i = 1; i <= 5; ++i) dir.Write("Common/sfx_kiss" + std::to_string(i) + ".mp3", PcmWav(220));
-  WriteStatusFont(dir);
+  for (int i = 1; i <= 5; ++i) standIn("Common/sfx_kiss" + std::to_string(i) + ".mp3", PcmWav(220));
+  std::error_code ec;
+  if (!std::filesystem::exists(dir.File("COMMON/Eurostile Bold.ttf"), ec) &&
+      !std::filesystem::exists(dir.File("Common/Eurostile Bold.ttf"), ec))
+    WriteStatusFont(dir);
 }
 
 CurrentFolder::CurrentFolder(const std::string& folder) {
