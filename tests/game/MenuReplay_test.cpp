@@ -53,8 +53,9 @@ public:
     Line("i +16 KeyDown a=" + std::to_string(code));
     Idle(30);
   }
-  void Check(const char* room) {
-    m_text += "check " + std::to_string(m_iterations) + " room=" + room + "\n";
+  void Check(const char* room, const std::string& frame = "") {
+    m_text +=
+        "check " + std::to_string(m_iterations) + " room=" + room + (frame.empty() ? "" : " frame=" + frame) + "\n";
     ++m_checks;
   }
   const std::string& Text() const { return m_text; }
@@ -227,4 +228,42 @@ TEST(MenuReplay, QuitNoStaysAndQuitYesEndsTheRunWithCode0) {
   std::string errors;
   EXPECT_EQ(RunHeartline({"--replay", file, "--data", HEARTLINE_CONTENT_DIR}, home, &errors), 0) << errors;
   EXPECT_EQ(errors.find("diverged"), std::string::npos) << text << errors;
+}
+
+// Golden frames: whole frames of the menus pinned by their hash at a replay's
+// checkpoint (the hash is printed when a frame differs). A change of the
+// menus' pictures, fonts or drawing changes them on purpose: run the test,
+// look at the frames (heartline --replay … --screenshot) and take the new
+// hashes it prints.
+TEST(MenuReplay, GoldenFrames) {
+  struct Case {
+    const char* name;
+    std::string store;
+    std::string topTen;
+    Point click;  // {0, 0}: none
+    const char* room;
+    const char* frame;
+  };
+  const Case cases[] = {
+      {"the main menu without a player", "", "", {0, 0}, "MainMenu", "27ae4604e6d7b589"},
+      {"the main menu with a player", StoreWith({"Ann"}, 0), "", {0, 0}, "MainMenu", "10e539363d56850f"},
+      {"the player menu with three names", StoreWith({"Ann", "Bo", "Cy"}, 1), "", kChangePlayer, "PlayerMenu",
+       "a40daaffbe356199"},
+      {"the score menu with a prepared table", StoreWith({"Ann"}, 0),
+       "[Score1]\nName=Ann\nScore=9000\n[Score2]\nName=Bo\nScore=4000\n", Point{310, 388}, "ScoreMenu",
+       "4d38d411cbfb78af"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir home;
+    if (!c.store.empty()) home.Write(kStore, c.store);
+    if (!c.topTen.empty()) home.Write("Brightwell/Heartline/Scripts/topTen.ini", c.topTen);
+    Replay replay;
+    if (c.click.x != 0) replay.Click(c.click);
+    // Away from every button, so that none shows its hover frame.
+    replay.Line("i +16 MouseMove x=790 y=590");
+    replay.Idle(20);
+    replay.Check(c.room, c.frame);
+    Play(replay, home);
+  }
 }
