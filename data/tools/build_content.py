@@ -270,10 +270,10 @@ def picture_jobs(salt):
             values.update({"w": str(width), "h": str(height), "frame": str(frame), "frames": str(frames)})
             drawn = []
             for n in range(1, 10):
-                spec = values.get(f"layer{n}")
-                if not spec:
+                layer = values.get(f"layer{n}")
+                if not layer:
                     break
-                words = spec.split()
+                words = layer.split()
                 if len(words) != 5 or not all(w.lstrip("-").isdigit() for w in words[1:]):
                     raise ContentError(f"{where}: layer{n} needs TEMPLATE X Y W H")
                 layer_path = SRC / "art" / words[0]
@@ -371,12 +371,12 @@ def music_jobs(salt):
 
 def season():
     """The season generator, data/src/season/season.py."""
-    import importlib.util
+    # Imported once from its own folder, as notesynth is from this one.
+    if str(SRC / "season") not in sys.path:
+        sys.path.insert(0, str(SRC / "season"))
+    import season as generator  # noqa: E402
 
-    spec = importlib.util.spec_from_file_location("season", SRC / "season" / "season.py")
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
+    return generator
 
 
 def season_jobs(salt):
